@@ -1,0 +1,120 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/records.h"
+#include "platform/platform.h"
+
+namespace vantarel {
+
+class WebHandler;
+class DialogHandler;
+
+// A script message body as the page posted it: a JSON object.
+using MessageBody = nlohmann::json;
+
+// The name every page posts its script messages to.
+inline constexpr const char* kScriptHandlerName = "vantarel";
+
+// The controller: owns all state and carries every operation. Everything runs
+// on the main thread; the operations live next to their subsystem
+// (board/, dialogs/, launch/, library/, app/).
+class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
+                    public platform::StatusItemClient {
+public:
+    explicit AppDelegate(platform::Platform& platform);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // --- state ---
+    std::unique_ptr<platform::StatusItem> statusItem;
+    std::unique_ptr<platform::Window> mainWindow;
+    std::unique_ptr<platform::WebView> webView;
+    Library groups;
+    std::shared_ptr<WebHandler> webHandler;
+    std::shared_ptr<DialogHandler> dialogHandler;
+    std::optional<std::string> currentGroupId;
+    std::optional<std::string> currentLinkId;
+    std::optional<std::string> currentEditGroupId;
+    std::unique_ptr<platform::Window> dialogWindow;
+    std::unique_ptr<platform::WebView> dialogWebView;
+    bool isEditMode = false;
+    std::unique_ptr<platform::MonitorToken> eventMonitor;
+
+    // --- start-up (app/) ---
+    void applicationDidFinishLaunching();
+    void setupGlobalHotkey();
+    void setupStatusBar();
+    // `currentEvent` is the click that triggered the item; nothing when unknown.
+    void statusBarClicked(std::optional<platform::StatusClick> currentEvent);
+    void showStatusMenu();
+    std::vector<platform::MenuItem> buildStatusMenu();
+    void showWindow();
+    void toggleAutoStartMenu();
+    void toggleWindow();
+    void createWindow();
+    void toggleAutoStart();
+    bool isAutoStartEnabled();
+    void terminate();
+
+    // --- board (board/) ---
+    void refreshWebView();
+    std::string generateHTML() const;
+    void moveGroup(const std::string& groupId, std::int64_t x, std::int64_t y);
+    void resizeGroup(const std::string& groupId, std::int64_t w, std::int64_t h);
+    void toggleCollapse(const std::string& groupId);
+    void cloneGroup(const std::string& groupId);
+    void deleteGroup(const std::string& groupId);
+    void deleteLinkDirect(const std::string& groupId, const std::string& linkId);
+    void moveLink(const std::string& linkId, const std::string& fromGroupId,
+                  const std::string& toGroupId);
+    void reorderLink(const std::string& groupId, const std::string& linkId, std::int64_t newIndex);
+
+    // --- launching (launch/) ---
+    void executeLink(const std::string& linkId);
+    void runProcess(const std::string& path, const std::vector<std::string>& arguments);
+
+    // --- dialogs (dialogs/) ---
+    void showAddGroupDialog();
+    void showEditGroupDialog(const std::string& groupId);
+    void showGroupDialog(const std::optional<LinkGroup>& group);
+    std::string generateGroupDialogHTML(const std::optional<LinkGroup>& group) const;
+    void saveGroupFromDialog(const MessageBody& body);
+    void showAddDialog(const std::string& groupId);
+    void showEditDialog(const std::string& groupId, const std::string& linkId);
+    void showLinkDialog(const std::optional<QuickLink>& link);
+    std::string generateDialogHTML(const std::optional<QuickLink>& link, bool showDelete) const;
+    void browseFolder(const std::string& actionType);
+    void browseApp();
+    void saveFromDialog(const MessageBody& body);
+    void cancelDialog();
+    void deleteFromDialog();
+    void duplicateFromDialog(const MessageBody& body);
+    void closeDialog();
+
+    // --- library (library/) ---
+    void loadData();
+    void saveData();
+    Library defaultGroups() const;
+    void exportData();
+    void importData();
+
+    // StatusItemClient
+    void statusItemClicked(platform::StatusClick click) override;
+    std::vector<platform::MenuItem> statusItemMenu() override;
+
+    platform::Platform& platform() { return platform_; }
+
+private:
+    platform::Platform& platform_;
+    // Kept so the local key monitor stays installed for the life of the controller.
+    std::unique_ptr<platform::MonitorToken> localMonitor_;
+};
+
+}  // namespace vantarel

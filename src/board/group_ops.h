@@ -1,0 +1,10 @@
+#pragma once
+#include "library/records.h"
+
+namespace vantarel {
+
+// A copy placed 30 pixels right of and below the source, expanded, titled
+// "<title> (copy)", with fresh identifiers for the group and every link.
+LinkGroup cloneOf(const LinkGroup& source);
+
+}  // namespace vantarel

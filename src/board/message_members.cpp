@@ -1,0 +1,41 @@
+#include "board/message_members.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vantarel {
+
+std::optional<ParsedMessage> parseMessage(std::string_view bodyJson) {
+    MessageBody body = MessageBody::parse(bodyJson, nullptr, /*allow_exceptions=*/false);
+    if (body.is_discarded() || !body.is_object()) return std::nullopt;
+    auto action = stringMember(body, "action");
+    if (!action) return std::nullopt;
+    return ParsedMessage{std::move(*action), std::move(body)};
+}
+
+std::optional<std::string> stringMember(const MessageBody& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<std::int64_t> integerMember(const MessageBody& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (!(d >= -kLimit && d < kLimit) || std::trunc(d) != d) return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantarel

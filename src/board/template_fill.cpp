@@ -1,0 +1,55 @@
+#include "board/template_fill.h"
+
+#include "library/backup.h"
+#include "library/json_form.h"
+
+namespace vantarel {
+
+std::string fillTemplate(std::string_view text, const std::vector<Replacement>& replacements) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // Placeholders all start with "{{"; jump between candidates.
+        const std::size_t open = text.find("{{", pos);
+        if (open == std::string_view::npos) break;
+        const Replacement* hit = nullptr;
+        for (const auto& replacement : replacements) {
+            if (text.substr(open, replacement.first.size()) == replacement.first) {
+                hit = &replacement;
+                break;
+            }
+        }
+        if (!hit) {
+            out.append(text.substr(pos, open + 1 - pos));
+            pos = open + 1;
+            continue;
+        }
+        out.append(text.substr(pos, open - pos));
+        out.append(hit->second);
+        pos = open + hit->first.size();
+    }
+    if (pos < text.size()) out.append(text.substr(pos));
+    return out;
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::string scratch;
+    scratch.reserve(text.size() + 2);
+    return appendJsonString(scratch, text);
+}
+
+std::optional<std::string> readTemplate(platform::Resources& resources, const std::string& name,
+                                        const std::string& type) {
+    auto path = resources.pathForResource(name, type);
+    if (!path) return std::nullopt;
+    std::string text;
+    if (!readWholeFile(*path, text) || !isValidUtf8(text)) return std::nullopt;
+    return text;
+}
+
+std::string missingTemplatePage(const std::string& fileName) {
+    return "<html><body><h1>Error: " + fileName + " not found</h1></body></html>";
+}
+
+}  // namespace vantarel

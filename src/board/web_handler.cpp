@@ -1,0 +1,150 @@
+#include "board/web_handler.h"
+
+
+#include "board/message_members.h"
+
+namespace vantarel {
+namespace {
+
+
+// Each row reads its members in order; one that is missing or of the wrong
+// kind drops the message before anything is called.
+struct Row {
+    const char* name;
+    bool (*run)(AppDelegate*, const MessageBody&);
+};
+
+template <typename... T>
+bool all(const std::optional<T>&... values) {
+    return (values.has_value() && ...);
+}
+
+const Row kRows[] = {
+    {"click", [](AppDelegate* d, const MessageBody& b) {
+         auto linkId = stringMember(b, "linkId");
+         if (!all(linkId) || !d) return false;
+         d->executeLink(*linkId);
+         return true;
+     }},
+    {"addLink", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         if (!all(groupId) || !d) return false;
+         d->showAddDialog(*groupId);
+         return true;
+     }},
+    {"editLink", [](AppDelegate* d, const MessageBody& b) {
+         auto linkId = stringMember(b, "linkId");
+         auto groupId = stringMember(b, "groupId");
+         if (!all(linkId, groupId) || !d) return false;
+         d->showEditDialog(*groupId, *linkId);
+         return true;
+     }},
+    {"moveGroup", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         auto x = integerMember(b, "x");
+         auto y = integerMember(b, "y");
+         if (!all(groupId, x, y) || !d) return false;
+         d->moveGroup(*groupId, *x, *y);
+         return true;
+     }},
+    {"resizeGroup", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         auto w = integerMember(b, "w");
+         auto h = integerMember(b, "h");
+         if (!all(groupId, w, h) || !d) return false;
+         d->resizeGroup(*groupId, *w, *h);
+         return true;
+     }},
+    {"moveLink", [](AppDelegate* d, const MessageBody& b) {
+         auto linkId = stringMember(b, "linkId");
+         auto from = stringMember(b, "fromGroupId");
+         auto to = stringMember(b, "toGroupId");
+         if (!all(linkId, from, to) || !d) return false;
+         d->moveLink(*linkId, *from, *to);
+         return true;
+     }},
+    {"reorderLink", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         auto linkId = stringMember(b, "linkId");
+         auto newIndex = integerMember(b, "newIndex");
+         if (!all(groupId, linkId, newIndex) || !d) return false;
+         d->reorderLink(*groupId, *linkId, *newIndex);
+         return true;
+     }},
+    {"addGroup", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->showAddGroupDialog();
+         return true;
+     }},
+    {"editGroup", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         if (!all(groupId) || !d) return false;
+         d->showEditGroupDialog(*groupId);
+         return true;
+     }},
+    {"deleteGroup", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         if (!all(groupId) || !d) return false;
+         d->deleteGroup(*groupId);
+         return true;
+     }},
+    {"toggleCollapse", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         if (!all(groupId) || !d) return false;
+         d->toggleCollapse(*groupId);
+         return true;
+     }},
+    {"cloneGroup", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         if (!all(groupId) || !d) return false;
+         d->cloneGroup(*groupId);
+         return true;
+     }},
+    {"deleteLinkDirect", [](AppDelegate* d, const MessageBody& b) {
+         auto groupId = stringMember(b, "groupId");
+         auto linkId = stringMember(b, "linkId");
+         if (!all(groupId, linkId) || !d) return false;
+         d->deleteLinkDirect(*groupId, *linkId);
+         return true;
+     }},
+    {"exportData", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->exportData();
+         return true;
+     }},
+    {"importData", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->importData();
+         return true;
+     }},
+};
+
+}  // namespace
+
+WebHandler::WebHandler(platform::MainQueue& mainQueue, platform::Application& application)
+    : mainQueue_(mainQueue), application_(application) {}
+
+void WebHandler::didReceiveScriptMessage(const platform::ScriptMessage& message) {
+    auto parsed = parseMessage(message.bodyJson);
+    if (!parsed) return;
+    // Deferred even though we are on the main thread: operations never run
+    // inside the web view's callback, and keep arrival order.
+    mainQueue_.async([self = shared_from_this(), parsed = std::move(*parsed)] {
+        self->perform(parsed.action, parsed.body);
+    });
+}
+
+void WebHandler::perform(const std::string& action, const MessageBody& body) {
+    if (action == "quit") {
+        application_.terminate();
+        return;
+    }
+    for (const auto& row : kRows) {
+        if (action != row.name) continue;
+        auto controller = delegate.lock();
+        row.run(controller.get(), body);
+        return;
+    }
+}
+
+}  // namespace vantarel

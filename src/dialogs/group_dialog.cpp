@@ -1,0 +1,48 @@
+#include "app/app_delegate.h"
+#include "board/template_fill.h"
+#include "library/json_form.h"
+
+namespace vantarel {
+
+// The four fields the group dialog edits, as one compact JSON object.
+static std::optional<std::string> groupDialogJson(const LinkGroup& group) {
+    std::string out = "{\"title\":";
+    bool ok = appendJsonString(out, group.title);
+    out += ",\"headerColor\":";
+    ok = ok && appendJsonString(out, group.headerColor);
+    out += ",\"bgColor\":";
+    ok = ok && appendJsonString(out, group.bgColor);
+    out += ",\"icon\":";
+    ok = ok && appendJsonString(out, group.icon);
+    out += "}";
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+void AppDelegate::showAddGroupDialog() {
+    currentEditGroupId.reset();
+    showGroupDialog(std::nullopt);
+}
+
+void AppDelegate::showEditGroupDialog(const std::string& groupId) {
+    const int index = findGroupIndex(groups, groupId);
+    if (index < 0) return;
+    currentEditGroupId = groupId;
+    const LinkGroup group = groups[static_cast<std::size_t>(index)];
+    showGroupDialog(group);
+}
+
+std::string AppDelegate::generateGroupDialogHTML(const std::optional<LinkGroup>& group) const {
+    const std::string title = group ? "Edit Group" : "Add New Group";
+    std::string groupJson = "null";
+    if (group) {
+        if (auto json = groupDialogJson(*group)) groupJson = scriptSafeJson(*json);
+    }
+    auto text = readTemplate(platform_.resources, "group-dialog", "html");
+    if (!text) return missingTemplatePage("group-dialog.html");
+    return fillTemplate(*text, {{"{{DIALOG_TITLE}}", title},
+                                {"{{GROUP_JSON}}", groupJson},
+                                {"{{EDIT_BUTTONS}}", ""}});
+}
+
+}  // namespace vantarel

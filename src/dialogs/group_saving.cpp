@@ -1,0 +1,32 @@
+#include "app/app_delegate.h"
+#include "board/message_members.h"
+
+namespace vantarel {
+
+void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
+    auto title = stringMember(body, "title");
+    auto headerColor = stringMember(body, "headerColor");
+    auto bgColor = stringMember(body, "bgColor");
+    auto icon = stringMember(body, "icon");
+    if (!title || !headerColor || !bgColor || !icon) return;
+
+    const int index = currentEditGroupId ? findGroupIndex(groups, *currentEditGroupId) : -1;
+    if (index >= 0) {
+        auto& group = groups[static_cast<std::size_t>(index)];
+        group.title = *title;
+        group.headerColor = *headerColor;
+        group.bgColor = *bgColor;
+        group.icon = *icon;
+    } else {
+        // Each new group lands 30 pixels further along the diagonal.
+        const auto offset = 50 + 30 * static_cast<std::int64_t>(groups.size());
+        groups.push_back(
+            makeGroup(*title, offset, offset, 180, 250, *headerColor, *bgColor, *icon, false, {}));
+    }
+    currentEditGroupId.reset();
+    saveData();
+    closeDialog();
+    refreshWebView();
+}
+
+}  // namespace vantarel

@@ -1,0 +1,76 @@
+#include "board/message_members.h"
+#include "dialogs/link_fields.h"
+
+namespace vantarel {
+
+std::optional<QuickLink> linkFieldsFrom(const MessageBody& body) {
+    auto title = stringMember(body, "title");
+    auto actionType = stringMember(body, "actionType");
+    auto payload = stringMember(body, "payload");
+    auto icon = stringMember(body, "icon");
+    auto color = stringMember(body, "color");
+    if (!title || !actionType || !payload || !icon || !color) return std::nullopt;
+    return QuickLink{"", *title, *icon, *color, *actionType, *payload};
+}
+
+void AppDelegate::saveFromDialog(const MessageBody& body) {
+    auto fields = linkFieldsFrom(body);
+    if (!fields || !currentGroupId) return;
+    const int groupIndex = findGroupIndex(groups, *currentGroupId);
+    if (currentLinkId) {
+        if (groupIndex >= 0) {
+            auto& links = groups[static_cast<std::size_t>(groupIndex)].links;
+            const int linkIndex = findLinkIndex(links, *currentLinkId);
+            if (linkIndex >= 0) {
+                auto& link = links[static_cast<std::size_t>(linkIndex)];
+                link.title = fields->title;
+                link.actionType = fields->actionType;
+                link.payload = fields->payload;
+                link.icon = fields->icon;
+                link.color = fields->color;
+            }
+        }
+    } else if (groupIndex >= 0) {
+        groups[static_cast<std::size_t>(groupIndex)].links.push_back(
+            makeLink(fields->title, fields->icon, fields->color, fields->actionType,
+                     fields->payload));
+    }
+    saveData();
+    closeDialog();
+    refreshWebView();
+}
+
+void AppDelegate::deleteFromDialog() {
+    platform::AlertOptions alert;
+    alert.messageText = "Delete this link?";
+    alert.informativeText = "This cannot be undone.";
+    alert.buttons = {"Delete", "Cancel"};
+    if (platform_.modal.runAlert(alert) != 0) return;
+    if (currentGroupId && currentLinkId) {
+        const int groupIndex = findGroupIndex(groups, *currentGroupId);
+        if (groupIndex >= 0) {
+            std::erase_if(groups[static_cast<std::size_t>(groupIndex)].links,
+                          [&](const QuickLink& link) { return link.id == *currentLinkId; });
+            saveData();
+        }
+    }
+    closeDialog();
+    refreshWebView();
+}
+
+void AppDelegate::duplicateFromDialog(const MessageBody& body) {
+    if (!currentGroupId) return;
+    auto fields = linkFieldsFrom(body);
+    if (!fields) return;
+    const int groupIndex = findGroupIndex(groups, *currentGroupId);
+    if (groupIndex >= 0) {
+        groups[static_cast<std::size_t>(groupIndex)].links.push_back(
+            makeLink(fields->title, fields->icon, fields->color, fields->actionType,
+                     fields->payload));
+        saveData();
+    }
+    closeDialog();
+    refreshWebView();
+}
+
+}  // namespace vantarel

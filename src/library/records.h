@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantarel {
+
+struct QuickLink {
+    std::string id;
+    std::string title;
+    std::string icon;
+    std::string color;
+    std::string actionType;
+    std::string payload;
+
+    bool operator==(const QuickLink&) const = default;
+};
+
+struct LinkGroup {
+    std::string id;
+    std::string title;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t w = 180;
+    std::int64_t h = 250;
+    std::string headerColor = "#1a202c";
+    std::string bgColor = "#2d3748";
+    std::string icon;
+    bool collapsed = false;
+    std::vector<QuickLink> links;
+
+    bool operator==(const LinkGroup&) const = default;
+};
+
+using Library = std::vector<LinkGroup>;
+
+// Canonical upper-case text of a fresh random (version 4) UUID.
+std::string newIdentifier();
+
+QuickLink makeLink(std::string title, std::string icon = "🔗", std::string color = "#3b82f6",
+                   std::string actionType = "Finder", std::string payload = "");
+
+LinkGroup makeGroup(std::string title, std::int64_t x, std::int64_t y, std::int64_t w = 180,
+                    std::int64_t h = 250, std::string headerColor = "#1a202c",
+                    std::string bgColor = "#2d3748", std::string icon = "",
+                    bool collapsed = false, std::vector<QuickLink> links = {});
+
+// Linear searches from the front by exact identifier; the first match wins.
+// Give -1 when nothing matches.
+int findGroupIndex(const Library& groups, const std::string& groupId);
+int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId);
+
+}  // namespace vantarel

@@ -1,0 +1,202 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+
+namespace vantarel::fake {
+
+// --- preferences ---
+
+std::optional<std::string> FakePreferences::dataForKey(const std::string& key) {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    if (auto* bytes = std::get_if<Bytes>(&it->second)) return bytes->value;
+    return std::nullopt;
+}
+
+bool FakePreferences::setData(const std::string& key, const std::string& bytes) {
+    if (failWrites) return false;
+    ++writes;
+    values[key] = Bytes{bytes};
+    return true;
+}
+
+std::optional<std::string> FakePreferences::stringForKey(const std::string& key) {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    if (auto* text = std::get_if<std::string>(&it->second)) return *text;
+    return std::nullopt;
+}
+
+bool FakePreferences::setString(const std::string& key, const std::string& value) {
+    if (failWrites) return false;
+    ++writes;
+    values[key] = value;
+    return true;
+}
+
+std::optional<std::string> FakePreferences::keepAside(const std::string& key) {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    const std::string name = key + ".unreadable-" + std::to_string(keptAside.size() + 1);
+    keptAside[name] = it->second;
+    return name;
+}
+
+// --- resources ---
+
+std::optional<std::string> FakeResources::pathForResource(const std::string& name,
+                                                          const std::string& type) {
+    auto it = paths.find(name + "." + type);
+    if (it == paths.end()) return std::nullopt;
+    return it->second;
+}
+
+// --- windows ---
+
+FakeWindow::~FakeWindow() { std::erase(system.windows, this); }
+
+void FakeWindow::setTitle(const std::string& t) {
+    title = t;
+    calls.push_back("setTitle");
+}
+void FakeWindow::center() {
+    centered = true;
+    calls.push_back("center");
+}
+void FakeWindow::setMinSize(platform::Size size) {
+    minSize = size;
+    calls.push_back("setMinSize");
+}
+void FakeWindow::makeKeyAndOrderFront() {
+    visible = true;
+    calls.push_back("makeKeyAndOrderFront");
+}
+void FakeWindow::orderOut() {
+    visible = false;
+    calls.push_back("orderOut");
+}
+void FakeWindow::beginSheet(platform::Window& s) {
+    sheet = static_cast<FakeWindow*>(&s);
+    sheet->visible = true;
+    calls.push_back("beginSheet");
+}
+void FakeWindow::endSheet(platform::Window& s) {
+    if (sheet == &s) sheet = nullptr;
+    static_cast<FakeWindow&>(s).visible = false;
+    calls.push_back("endSheet");
+}
+
+FakeWebView::~FakeWebView() { std::erase(system.webViews, this); }
+
+std::unique_ptr<platform::Window> FakeWindowSystem::createWindow(
+    const platform::WindowOptions& options) {
+    auto window = std::make_unique<FakeWindow>(*this, options);
+    windows.push_back(window.get());
+    ++windowsMade;
+    return window;
+}
+
+std::unique_ptr<platform::WebView> FakeWindowSystem::createWebView(
+    platform::Window&, const std::string& handlerName, platform::ScriptMessageHandler& handler,
+    platform::WebView* related) {
+    auto view = std::make_unique<FakeWebView>(*this, nextId++, handler, handlerName);
+    view->related = related;
+    webViews.push_back(view.get());
+    return view;
+}
+
+// --- modal ---
+
+void FakeModal::runDuringModal() {
+    if (!duringModal) return;
+    auto task = std::move(duringModal);
+    duringModal = nullptr;
+    task();
+}
+
+int FakeModal::runAlert(const platform::AlertOptions& options) {
+    alerts.push_back(options);
+    runDuringModal();
+    if (alertAnswers.empty()) return -1;
+    const int answer = alertAnswers.front();
+    alertAnswers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> FakeModal::runOpenPanel(const platform::OpenPanelOptions& options) {
+    openPanels.push_back(options);
+    runDuringModal();
+    if (openAnswers.empty()) return std::nullopt;
+    auto answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> FakeModal::runSavePanel(const platform::SavePanelOptions& options) {
+    savePanels.push_back(options);
+    runDuringModal();
+    if (saveAnswers.empty()) return std::nullopt;
+    auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+// --- processes, status item, keys, login item, queue ---
+
+platform::LaunchResult FakeProcesses::launch(const std::string& executable,
+                                             const std::vector<std::string>& arguments) {
+    launches.push_back({executable, arguments});
+    if (failWith) return {false, *failWith};
+    return {true, ""};
+}
+
+std::unique_ptr<platform::StatusItem> FakeStatusBar::createStatusItem(
+    platform::StatusItemClient& c) {
+    client = &c;
+    auto made = std::make_unique<FakeStatusItem>();
+    item = made.get();
+    return made;
+}
+
+namespace {
+class NoToken : public platform::MonitorToken {};
+}  // namespace
+
+std::unique_ptr<platform::MonitorToken> FakeKeyMonitors::addGlobalMonitor(
+    std::function<void(const platform::KeyEvent&)> handler) {
+    global.push_back(std::move(handler));
+    return std::make_unique<NoToken>();
+}
+
+std::unique_ptr<platform::MonitorToken> FakeKeyMonitors::addLocalMonitor(
+    std::function<bool(const platform::KeyEvent&)> handler) {
+    local.push_back(std::move(handler));
+    return std::make_unique<NoToken>();
+}
+
+bool FakeLoginItem::registerItem() {
+    calls.push_back("register");
+    if (refuse) return false;
+    current = platform::LoginItemStatus::Enabled;
+    return true;
+}
+
+bool FakeLoginItem::unregisterItem() {
+    calls.push_back("unregister");
+    if (refuse) return false;
+    current = platform::LoginItemStatus::NotRegistered;
+    return true;
+}
+
+int FakeMainQueue::drain() {
+    int ran = 0;
+    while (!tasks.empty()) {
+        auto task = std::move(tasks.front());
+        tasks.pop_front();
+        task();
+        ++ran;
+    }
+    return ran;
+}
+
+}  // namespace vantarel::fake

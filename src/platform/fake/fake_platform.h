@@ -1,0 +1,226 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantarel::fake {
+
+// A recording platform for tests: every call is kept, modal answers come from
+// scripts the test sets, and the main queue runs only when drained.
+
+struct Bytes {
+    std::string value;
+};
+using PrefValue = std::variant<Bytes, std::string>;
+
+class FakePreferences : public platform::Preferences {
+public:
+    std::map<std::string, PrefValue> values;
+    std::map<std::string, PrefValue> keptAside;
+    bool failWrites = false;
+    int writes = 0;
+
+    std::optional<std::string> dataForKey(const std::string& key) override;
+    bool setData(const std::string& key, const std::string& bytes) override;
+    std::optional<std::string> stringForKey(const std::string& key) override;
+    bool setString(const std::string& key, const std::string& value) override;
+    std::optional<std::string> keepAside(const std::string& key) override;
+};
+
+class FakeResources : public platform::Resources {
+public:
+    std::map<std::string, std::string> paths;  // "main.html" -> path
+    std::optional<std::string> pathForResource(const std::string& name,
+                                               const std::string& type) override;
+};
+
+class FakeWindowSystem;
+
+class FakeWindow : public platform::Window {
+public:
+    FakeWindow(FakeWindowSystem& system, platform::WindowOptions options)
+        : system(system), options(std::move(options)) {}
+    ~FakeWindow() override;
+    FakeWindowSystem& system;
+    platform::WindowOptions options;
+    std::string title;
+    bool centered = false;
+    platform::Size minSize;
+    bool visible = false;
+    FakeWindow* sheet = nullptr;  // attached sheet, if any
+    std::vector<std::string> calls;
+
+    void setTitle(const std::string& t) override;
+    void center() override;
+    void setMinSize(platform::Size size) override;
+    void makeKeyAndOrderFront() override;
+    void orderOut() override;
+    bool isVisible() const override { return visible; }
+    void beginSheet(platform::Window& s) override;
+    void endSheet(platform::Window& s) override;
+};
+
+class FakeWebView : public platform::WebView {
+public:
+    FakeWebView(FakeWindowSystem& system, std::uint64_t id, platform::ScriptMessageHandler& handler,
+                std::string handlerName)
+        : system(system), id(id), handler(handler), handlerName(std::move(handlerName)) {}
+    ~FakeWebView() override;
+    FakeWindowSystem& system;
+    platform::WebView* related = nullptr;
+    std::uint64_t id;
+    platform::ScriptMessageHandler& handler;
+    std::string handlerName;
+    std::vector<std::string> loaded;     // pages loaded, oldest first
+    std::vector<std::string> evaluated;  // scripts evaluated
+
+    std::uint64_t viewId() const override { return id; }
+    void loadHTMLString(const std::string& html) override { loaded.push_back(html); }
+    void evaluateJavaScript(const std::string& script) override { evaluated.push_back(script); }
+    // What page script would do: post a body (JSON text) from this view.
+    void post(const std::string& bodyJson) { handler.didReceiveScriptMessage({bodyJson, id}); }
+};
+
+class FakeWindowSystem : public platform::WindowSystem {
+public:
+    // Windows and web views that exist now (owned by the caller), oldest first.
+    std::vector<FakeWindow*> windows;
+    std::vector<FakeWebView*> webViews;
+    int windowsMade = 0;
+    std::uint64_t nextId = 1;
+
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
+    std::unique_ptr<platform::WebView> createWebView(platform::Window& window,
+                                                     const std::string& handlerName,
+                                                     platform::ScriptMessageHandler& handler,
+                                                     platform::WebView* related) override;
+};
+
+class FakeModal : public platform::Modal {
+public:
+    std::deque<int> alertAnswers;  // answers for the next alerts; -1 when empty
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::vector<platform::AlertOptions> alerts;
+    std::vector<platform::OpenPanelOptions> openPanels;
+    std::vector<platform::SavePanelOptions> savePanels;
+    std::function<void()> duringModal;  // runs inside the next modal call
+
+    int runAlert(const platform::AlertOptions& options) override;
+    std::optional<std::string> runOpenPanel(const platform::OpenPanelOptions& options) override;
+    std::optional<std::string> runSavePanel(const platform::SavePanelOptions& options) override;
+
+private:
+    void runDuringModal();
+};
+
+struct Launch {
+    std::string executable;
+    std::vector<std::string> arguments;
+};
+
+class FakeProcesses : public platform::Processes {
+public:
+    std::vector<Launch> launches;
+    std::optional<std::string> failWith;  // the next launches fail with this text
+    platform::LaunchResult launch(const std::string& executable,
+                                  const std::vector<std::string>& arguments) override;
+};
+
+class FakeStatusItem : public platform::StatusItem {
+public:
+    std::string title;
+    std::vector<std::vector<platform::MenuItem>> menusShown;
+    void setTitle(const std::string& t) override { title = t; }
+    void popUpMenu(const std::vector<platform::MenuItem>& menu) override {
+        menusShown.push_back(menu);
+    }
+};
+
+class FakeStatusBar : public platform::StatusBar {
+public:
+    FakeStatusItem* item = nullptr;
+    platform::StatusItemClient* client = nullptr;
+    std::unique_ptr<platform::StatusItem> createStatusItem(
+        platform::StatusItemClient& c) override;
+};
+
+class FakeKeyMonitors : public platform::KeyMonitors {
+public:
+    std::vector<std::function<void(const platform::KeyEvent&)>> global;
+    std::vector<std::function<bool(const platform::KeyEvent&)>> local;
+    std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
+        std::function<void(const platform::KeyEvent&)> handler) override;
+    std::unique_ptr<platform::MonitorToken> addLocalMonitor(
+        std::function<bool(const platform::KeyEvent&)> handler) override;
+};
+
+class FakeLoginItem : public platform::LoginItem {
+public:
+    bool supported = true;
+    platform::LoginItemStatus current = platform::LoginItemStatus::NotRegistered;
+    bool refuse = false;  // registration calls fail and change nothing
+    std::vector<std::string> calls;
+    bool isSupported() override { return supported; }
+    platform::LoginItemStatus status() override { return current; }
+    bool registerItem() override;
+    bool unregisterItem() override;
+};
+
+class FakeApplication : public platform::Application {
+public:
+    std::optional<platform::ActivationPolicy> policy;
+    bool active = false;
+    bool terminated = false;
+    int activations = 0;
+    void setActivationPolicy(platform::ActivationPolicy p) override { policy = p; }
+    void activateIgnoringOtherApps() override {
+        active = true;
+        ++activations;
+    }
+    bool isActive() override { return active; }
+    void terminate() override { terminated = true; }
+};
+
+class FakeMainQueue : public platform::MainQueue {
+public:
+    std::deque<std::function<void()>> tasks;
+    void async(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+    // Runs queued tasks, including those they queue; gives how many ran.
+    int drain();
+};
+
+class FakeConsole : public platform::Console {
+public:
+    std::vector<std::string> lines;
+    void writeLine(const std::string& line) override { lines.push_back(line); }
+};
+
+// All of the above, wired into one platform::Platform.
+struct FakePlatform {
+    FakeApplication application;
+    FakeMainQueue mainQueue;
+    FakeConsole console;
+    FakePreferences preferences;
+    FakeResources resources;
+    FakeWindowSystem windows;
+    FakeModal modal;
+    FakeProcesses processes;
+    FakeStatusBar statusBar;
+    FakeKeyMonitors keyMonitors;
+    FakeLoginItem loginItem;
+    platform::Platform platform{application, mainQueue,  console,    preferences,
+                                resources,   windows,    modal,      processes,
+                                statusBar,   keyMonitors, loginItem,
+                                platform::HostInfo{platform::HostInfo::Kind::Linux,
+                                                   "/home/tester", "/bin/bash"}};
+};
+
+}  // namespace vantarel::fake

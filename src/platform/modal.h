@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantarel::platform {
+
+struct AlertOptions {
+    std::string messageText;
+    std::string informativeText;
+    std::vector<std::string> buttons;  // in the order added; the first is the default
+};
+
+enum class ContentType { Json, Application };
+
+struct OpenPanelOptions {
+    bool canChooseFiles = true;
+    bool canChooseDirectories = false;
+    bool allowsMultipleSelection = false;
+    std::vector<ContentType> allowedContentTypes;  // empty: anything
+    std::optional<std::string> directory;          // folder to start in
+};
+
+struct SavePanelOptions {
+    std::vector<ContentType> allowedContentTypes;
+    std::string nameFieldStringValue;
+};
+
+// Application-modal alerts and file panels. Every call blocks until answered.
+class Modal {
+public:
+    virtual ~Modal() = default;
+    // Index of the button chosen (0 = first button), or -1 when dismissed otherwise.
+    virtual int runAlert(const AlertOptions& options) = 0;
+    // Absolute path chosen, or nothing when cancelled or no path was given.
+    virtual std::optional<std::string> runOpenPanel(const OpenPanelOptions& options) = 0;
+    virtual std::optional<std::string> runSavePanel(const SavePanelOptions& options) = 0;
+};
+
+}  // namespace vantarel::platform
