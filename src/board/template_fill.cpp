@@ -7,7 +7,9 @@ namespace vantarel {
 
 std::string fillTemplate(std::string_view text, const std::vector<Replacement>& replacements) {
     std::string out;
-    out.reserve(text.size());
+    std::size_t expected = text.size();
+    for (const auto& replacement : replacements) expected += replacement.second.size();
+    out.reserve(expected);
     std::size_t pos = 0;
     while (pos < text.size()) {
         // Placeholders all start with "{{"; jump between candidates.

@@ -155,11 +155,14 @@ std::optional<std::string> encodeLibrary(const Library& groups) {
 
 std::string scriptSafeJson(std::string_view json) {
     std::string out;
-    out.reserve(json.size() + json.size() / 16);
-    for (char c : json) {
-        if (c == '<') out.append("\\u003c");
-        else out.push_back(c);
+    out.reserve(json.size() + 64);
+    std::size_t pos = 0;
+    for (std::size_t lt = json.find('<'); lt != std::string_view::npos; lt = json.find('<', pos)) {
+        out.append(json.substr(pos, lt - pos));
+        out.append("\\u003c");
+        pos = lt + 1;
     }
+    out.append(json.substr(pos));
     return out;
 }
 

@@ -17,6 +17,7 @@ namespace vantarel::fake {
 
 struct Bytes {
     std::string value;
+    bool operator==(const Bytes&) const = default;
 };
 using PrefValue = std::variant<Bytes, std::string>;
 

@@ -1,0 +1,78 @@
+// In-process figures of the core on a large library (500 groups x 20 links).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_delegate.h"
+#include "bench/library_generator.h"
+#include "library/json_form.h"
+#include "platform/fake/fake_platform.h"
+
+namespace vantarel::bench {
+namespace {
+
+const Library& bigLibrary() {
+    static const Library library = generateLibrary(500, 20);
+    return library;
+}
+
+const std::string& bigJson() {
+    static const std::string json = *encodeLibrary(bigLibrary());
+    return json;
+}
+
+void BM_EncodeLibrary(benchmark::State& state) {
+    for (auto _ : state) {
+        auto json = encodeLibrary(bigLibrary());
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigJson().size()));
+}
+BENCHMARK(BM_EncodeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLibrary(benchmark::State& state) {
+    for (auto _ : state) {
+        auto library = decodeLibrary(bigJson());
+        if (!library || library->size() != 500) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(library);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigJson().size()));
+}
+BENCHMARK(BM_DecodeLibrary)->Unit(benchmark::kMillisecond);
+
+// The board page as rendered from the real template (read from disk each time).
+void BM_GenerateHTML(benchmark::State& state) {
+    fake::FakePlatform fp;
+    const std::filesystem::path source = VANTAREL_SOURCE_DIR "/resources/main.html";
+    const auto temp = std::filesystem::temp_directory_path() / "vantarel-bench-main.html";
+    if (std::filesystem::exists(source)) {
+        std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing);
+    } else {
+        std::ofstream(temp) << "<html><script>const GROUPS = {{GROUPS_JSON}};</script></html>";
+    }
+    fp.resources.paths["main.html"] = temp.string();
+    AppDelegate app(fp.platform);
+    app.groups = bigLibrary();
+    for (auto _ : state) {
+        auto page = app.generateHTML();
+        if (page.size() < bigJson().size()) state.SkipWithError("library missing from the page");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_GenerateHTML)->Unit(benchmark::kMillisecond);
+
+// What a drag costs in the core: move one group and save the whole library.
+void BM_MoveGroupAndSave(benchmark::State& state) {
+    fake::FakePlatform fp;
+    AppDelegate app(fp.platform);
+    app.groups = bigLibrary();
+    std::int64_t x = 0;
+    for (auto _ : state) app.moveGroup(app.groups[250].id, ++x, 40);
+}
+BENCHMARK(BM_MoveGroupAndSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantarel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs everything Vantarel needs to build, run and test on Debian 12.
+# Idempotent: packages already present are not fetched again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build and core tests
+  build-essential cmake pkg-config nlohmann-json3-dev libsimdjson-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # desktop backend
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libx11-dev
+  desktop-file-utils fonts-noto-color-emoji
+  # desktop tests and the screenshot of the run command
+  xvfb xauth xdotool dbus dbus-x11 imagemagick webkit2gtk-driver python3
+  # page tests
+  chromium
+)
+# Node.js may come from another packaging that bundles npm; only ask apt when absent.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+for list in scripts/install-deps-*.txt; do
+  [ -f "$list" ] || continue
+  while read -r name; do
+    [ -n "$name" ] && [ "${name#\#}" = "$name" ] && packages+=("$name")
+  done < "$list"
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

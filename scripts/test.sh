@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Vantarel and runs every test: core tests, page tests in a real browser
+# engine and, where the desktop backend is built, the desktop tests under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+build=${VANTAREL_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j 2 "$@"

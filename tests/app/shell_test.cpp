@@ -1,0 +1,131 @@
+#include "app/hotkey.h"
+#include "support/fixture.h"
+
+namespace vantarel::testing {
+namespace {
+
+using platform::KeyEvent;
+using platform::KeyPosition;
+
+class ShellTest : public AppTest {
+protected:
+    void SetUp() override { launchWith(sampleLibrary()); }
+    void pressGlobal(KeyEvent event) {
+        for (auto& monitor : fp.keyMonitors.global) monitor(event);
+    }
+    bool pressLocal(KeyEvent event) { return fp.keyMonitors.local.at(0)(event); }
+    const platform::MenuItem& menuItem(const std::string& title) {
+        static std::vector<platform::MenuItem> menu;
+        menu = app->buildStatusMenu();
+        for (const auto& item : menu)
+            if (item.title == title) return item;
+        throw std::runtime_error("no menu item " + title);
+    }
+};
+
+TEST(Shortcut, CommandShiftAndTheLKeyPosition) {
+    using namespace platform;
+    const struct {
+        KeyEvent event;
+        bool matches;
+    } cases[] = {
+        {{KeyPosition::L, kModifierCommand | kModifierShift, false}, true},
+        {{KeyPosition::L, kModifierCommand | kModifierShift | kModifierOption, false}, true},
+        {{KeyPosition::L, kModifierCommand | kModifierShift | kModifierControl, false}, true},
+        {{KeyPosition::L, kModifierCommand, false}, false},
+        {{KeyPosition::L, kModifierShift, false}, false},
+        {{KeyPosition::L, kModifierControl | kModifierShift, false}, false},
+        {{KeyPosition::Other, kModifierCommand | kModifierShift, false}, false},
+        {{KeyPosition::L, kModifierCommand | kModifierShift, true}, false},  // auto-repeat
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesShortcut(c.event), c.matches) << c.event.modifiers << c.event.isRepeat;
+}
+
+TEST_F(ShellTest, ToggleHidesOnlyAFrontmostWindowOfTheActiveApp) {
+    app->toggleWindow();
+    EXPECT_FALSE(mainWindow().visible);
+    app->toggleWindow();
+    EXPECT_TRUE(mainWindow().visible);
+    fp.application.active = false;  // another program is in front
+    app->toggleWindow();
+    EXPECT_TRUE(mainWindow().visible);
+    EXPECT_TRUE(fp.application.active);
+    EXPECT_EQ(pagesLoaded(), 1) << "toggling keeps the page";
+}
+
+TEST_F(ShellTest, HotkeyTogglesLaterFromTheQueue) {
+    const KeyEvent shortcut{KeyPosition::L, platform::kModifierCommand | platform::kModifierShift,
+                            false};
+    pressGlobal(shortcut);
+    EXPECT_TRUE(mainWindow().visible) << "toggled inside the monitor";
+    fp.mainQueue.drain();
+    EXPECT_FALSE(mainWindow().visible);
+    KeyEvent repeat = shortcut;
+    repeat.isRepeat = true;
+    pressGlobal(repeat);
+    EXPECT_TRUE(pressLocal(repeat)) << "a held shortcut is still consumed";
+    EXPECT_EQ(fp.mainQueue.drain(), 0) << "holding the keys must not flicker";
+    EXPECT_TRUE(pressLocal(shortcut));
+    fp.mainQueue.drain();
+    EXPECT_TRUE(mainWindow().visible);
+    EXPECT_FALSE(pressLocal({KeyPosition::L, platform::kModifierShift, false}));
+    EXPECT_EQ(fp.mainQueue.drain(), 0);
+}
+
+TEST_F(ShellTest, StatusItemClicks) {
+    app->statusBarClicked(std::nullopt);
+    EXPECT_TRUE(mainWindow().visible);
+    app->statusItemClicked(platform::StatusClick::Left);
+    EXPECT_FALSE(mainWindow().visible);
+    app->statusItemClicked(platform::StatusClick::Right);
+    EXPECT_FALSE(mainWindow().visible);
+    ASSERT_EQ(fp.statusBar.item->menusShown.size(), 1u);
+    app->statusItemClicked(platform::StatusClick::Left);
+    EXPECT_TRUE(mainWindow().visible) << "after the menu a left click toggles again";
+}
+
+TEST_F(ShellTest, MenuHasFiveEntriesAndReadsTheLoginState) {
+    const auto menu = app->buildStatusMenu();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[0].title, "Show Window");
+    EXPECT_TRUE(menu[1].separator);
+    EXPECT_EQ(menu[2].title, "Launch at Login");
+    EXPECT_FALSE(menu[2].checked);
+    EXPECT_TRUE(menu[3].separator);
+    EXPECT_EQ(menu[4].title, "Quit");
+    EXPECT_EQ(menu[4].keyEquivalent, "q");
+
+    menuItem("Launch at Login").action();
+    EXPECT_TRUE(menuItem("Launch at Login").checked);
+    menuItem("Launch at Login").action();
+    EXPECT_FALSE(menuItem("Launch at Login").checked);
+    EXPECT_EQ(fp.loginItem.calls, (std::vector<std::string>{"register", "unregister"}));
+
+    app->toggleWindow();
+    fp.application.active = false;
+    menuItem("Show Window").action();
+    EXPECT_TRUE(mainWindow().visible);
+    EXPECT_TRUE(fp.application.active);
+    menuItem("Quit").action();
+    EXPECT_TRUE(fp.application.terminated);
+}
+
+TEST_F(ShellTest, LoginItemStates) {
+    fp.loginItem.current = platform::LoginItemStatus::RequiresApproval;
+    app->toggleAutoStart();
+    EXPECT_EQ(fp.loginItem.calls.back(), "register");
+    fp.loginItem.refuse = true;
+    fp.loginItem.current = platform::LoginItemStatus::RequiresApproval;
+    app->toggleAutoStart();
+    EXPECT_FALSE(app->isAutoStartEnabled());
+    fp.loginItem.supported = false;
+    fp.loginItem.current = platform::LoginItemStatus::Enabled;
+    EXPECT_FALSE(app->isAutoStartEnabled());
+    const auto calls = fp.loginItem.calls.size();
+    app->toggleAutoStart();
+    EXPECT_EQ(fp.loginItem.calls.size(), calls);
+}
+
+}  // namespace
+}  // namespace vantarel::testing

@@ -1,0 +1,138 @@
+#include "support/fixture.h"
+
+namespace vantarel::testing {
+namespace {
+
+const char* kButtons =
+    "<button class='btn btn-delete' onclick='deleteLink()'>Delete</button>"
+    "<button class='btn btn-duplicate' onclick='duplicateLink()'>Duplicate</button>";
+
+std::string saveBody(const std::string& action, const std::string& title) {
+    return R"({"action":")" + action + R"(","title":")" + title +
+           R"(","icon":"📁","color":"#ef4444","actionType":"Finder","payload":""})";
+}
+
+class LinkDialogTest : public AppTest {
+protected:
+    void SetUp() override { launchWith(sampleLibrary()); }
+};
+
+TEST_F(LinkDialogTest, PagesForAddingAndEditing) {
+    EXPECT_EQ(std::string(kButtons).size(), 147u);
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
+              "<title>Add New Link</title><script>L=null</script><div></div>");
+    QuickLink link{"id1", "<!--<script>", "📁", "#fff", "Finder", "/a/b"};
+    const std::string page = app->generateDialogHTML(link, true);
+    EXPECT_EQ(page, std::string("<title>Edit Link</title><script>L=") +
+                        R"({"id":"id1","title":"\u003c!--\u003cscript>","icon":"📁","color":"#fff",)"
+                        R"("actionType":"Finder","payload":"\/a\/b"})" + "</script><div>" +
+                        kButtons + "</div>");
+    installTemplate("dialog.html", "{{DIALOG_TITLE}}{{DIALOG_TITLE}}|{{LINK_JSON}}");
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, true), "Add New LinkAdd New Link|null");
+}
+
+TEST_F(LinkDialogTest, PlaceholderTextInALinkIsNotFilledAgain) {
+    QuickLink link{"id1", "{{EDIT_BUTTONS}}{{DIALOG_TITLE}}", "", "", "", ""};
+    const std::string page = app->generateDialogHTML(link, true);
+    EXPECT_NE(page.find(R"("title":"{{EDIT_BUTTONS}}{{DIALOG_TITLE}}")"), std::string::npos);
+}
+
+TEST_F(LinkDialogTest, EditRecordsStateOnlyWhenTheLinkIsInThatGroup) {
+    app->showEditDialog("A", "a2");
+    app->closeDialog();
+    app->showEditDialog("B", "a1");  // exists only in another group
+    app->showEditDialog("Z", "a1");
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(app->currentGroupId, "A");
+    EXPECT_EQ(app->currentLinkId, "a2");
+    app->showAddDialog("nowhere");
+    EXPECT_EQ(app->currentGroupId, "nowhere");
+    EXPECT_FALSE(app->currentLinkId);
+    EXPECT_FALSE(app->isEditMode);
+    EXPECT_EQ(dialogView()->loaded.at(0).find("Delete"), std::string::npos);
+}
+
+TEST_F(LinkDialogTest, AddingAppendsANewLinkThenSavesClosesAndReloads) {
+    app->showAddDialog("A");
+    postDialog(saveBody("save", ""));
+    ASSERT_EQ(app->groups[0].links.size(), 4u);
+    const QuickLink& added = app->groups[0].links.back();
+    EXPECT_EQ(added.title, "");
+    EXPECT_EQ(added.icon, "📁");
+    EXPECT_EQ(added.id.size(), 36u);
+    EXPECT_EQ(stored(), app->groups);
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(pagesLoaded(), 2);
+}
+
+TEST_F(LinkDialogTest, EditingChangesFieldsInPlace) {
+    app->showEditDialog("A", "a2");
+    postDialog(saveBody("save", "Renamed"));
+    const QuickLink& link = app->groups[0].links[1];
+    EXPECT_EQ(link.id, "a2");
+    EXPECT_EQ(link.title, "Renamed");
+    EXPECT_EQ(link.actionType, "Finder");
+    EXPECT_EQ(link.payload, "");
+    EXPECT_EQ(app->groups[0].links.size(), 3u);
+}
+
+TEST_F(LinkDialogTest, BadBodiesLeaveTheDialogOpen) {
+    app->showEditDialog("A", "a2");
+    postDialog(R"({"action":"save","title":"t","color":"c","actionType":"a","payload":"p"})");
+    postDialog(R"({"action":"save","title":"t","icon":"i","color":1,"actionType":"a","payload":"p"})");
+    postDialog(R"({"action":"duplicate","title":"t","icon":"i","color":"c","actionType":"a"})");
+    EXPECT_TRUE(app->dialogWindow);
+    EXPECT_EQ(app->groups, sampleLibrary());
+    EXPECT_EQ(fp.preferences.writes, 0);
+}
+
+TEST_F(LinkDialogTest, EditOfAVanishedGroupStillSavesClosesAndReloads) {
+    app->showEditDialog("B", "b1");
+    app->groups.pop_back();
+    postDialog(saveBody("save", "x"));
+    EXPECT_EQ(app->groups.size(), 1u);
+    EXPECT_EQ(fp.preferences.writes, 1);
+    EXPECT_FALSE(app->dialogWindow);
+}
+
+TEST_F(LinkDialogTest, DeleteAsksFirst) {
+    app->showEditDialog("A", "a1");
+    fp.modal.alertAnswers = {1};
+    postDialog(R"({"action":"delete"})");
+    EXPECT_TRUE(app->dialogWindow);
+    EXPECT_EQ(app->groups[0].links.size(), 3u);
+    EXPECT_EQ(fp.modal.alerts.at(0).messageText, "Delete this link?");
+    EXPECT_EQ(fp.modal.alerts.at(0).informativeText, "This cannot be undone.");
+    EXPECT_EQ(fp.modal.alerts.at(0).buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+    fp.modal.alertAnswers = {0};
+    postDialog(R"({"action":"delete"})");
+    EXPECT_EQ(app->groups[0].links[0].id, "a2");
+    EXPECT_EQ(stored(), app->groups);
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(pagesLoaded(), 2);
+}
+
+TEST_F(LinkDialogTest, ConfirmedDeleteInAnAddDialogOnlyCloses) {
+    app->showAddDialog("A");
+    fp.modal.alertAnswers = {0};
+    postDialog(R"({"action":"delete"})");
+    EXPECT_EQ(app->groups, sampleLibrary());
+    EXPECT_EQ(fp.preferences.writes, 0);
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(pagesLoaded(), 2);
+}
+
+TEST_F(LinkDialogTest, DuplicateAppendsTheFormValuesAndKeepsTheOriginal) {
+    app->showEditDialog("A", "a1");
+    postDialog(saveBody("duplicate", "One"));
+    ASSERT_EQ(app->groups[0].links.size(), 4u);
+    EXPECT_EQ(app->groups[0].links[0], sampleLibrary()[0].links[0]);
+    const QuickLink& copy = app->groups[0].links.back();
+    EXPECT_EQ(copy.title, "One");
+    EXPECT_EQ(copy.icon, "📁");
+    EXPECT_NE(copy.id, "a1");
+    EXPECT_FALSE(app->dialogWindow);
+}
+
+}  // namespace
+}  // namespace vantarel::testing
