@@ -59,16 +59,17 @@ export async function launch() {
 // and any request the page tries to make are recorded too.
 export async function openPage(browser, html, { width = 900, height = 650, colorScheme = 'light' } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  // installed on the context before the page exists, so it is in place before any page script runs
+  await context.addInitScript(() => {
+    window.__posted = [];
+    window.__ran = [];
+    window.webkit = { messageHandlers: { vantarel: { postMessage: (body) => { window.__posted.push(JSON.parse(JSON.stringify(body))); } } } };
+  });
   const page = await context.newPage();
   const errors = [];
   const requests = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('request', (r) => { if (!r.url().startsWith('data:') && r.url() !== 'about:blank') requests.push(r.url()); });
-  await page.addInitScript(() => {
-    window.__posted = [];
-    window.__ran = [];
-    window.webkit = { messageHandlers: { vantarel: { postMessage: (body) => { window.__posted.push(JSON.parse(JSON.stringify(body))); } } } };
-  });
   await page.setContent(html);
   const posted = () => page.evaluate(() => window.__posted);
   const clearPosted = () => page.evaluate(() => { window.__posted.length = 0; });
