@@ -1,0 +1,517 @@
+// The board page in a real browser engine, driven by real pointer input.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  launch, openPage, boardHtml, template, exampleLibrary, group, link,
+} from './harness.mjs';
+
+let browser, close;
+before(async () => ({ browser, close } = await launch()));
+after(async () => close && close());
+
+async function board(groups, opts) {
+  const p = await openPage(browser, boardHtml(groups), opts);
+  p.groups = groups;
+  return p;
+}
+
+// Locators by position, so tests read like what a person sees.
+const groupLoc = (page, gi) => page.locator('.group').nth(gi);
+const rowLoc = (page, gi, li) => groupLoc(page, gi).locator('.link').nth(li);
+const titlesIn = (page, gi) => groupLoc(page, gi).locator('.link-title').allTextContents();
+
+async function center(loc) {
+  const b = await loc.boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
+}
+
+// Press, travel in small steps, release: the way a hand drags.
+async function drag(page, from, to, { steps = 12, release = true } = {}) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps });
+  if (release) await page.mouse.up();
+}
+
+function assertWholeNumbers(msg, keys) {
+  for (const k of keys) assert.ok(Number.isInteger(msg[k]), `${k} should be a whole number, got ${msg[k]}`);
+}
+
+describe('rendering', () => {
+  it('lays out every group at its place and size, with its colours, icon, title and links', async () => {
+    const lib = exampleLibrary();
+    lib[1].headerColor = '#7c2d12';
+    lib[1].bgColor = '#f1f5f9';
+    lib[1].icon = '🖥️';
+    lib[2].w = 260;
+    lib[2].h = 200;
+    const { page, context, errors } = await board(lib);
+    const boardBox = await page.locator('#board').boundingBox();
+    assert.equal(await page.locator('.group').count(), 4);
+    for (const [i, g] of lib.entries()) {
+      const box = await groupLoc(page, i).boundingBox();
+      assert.equal(Math.round(box.x - boardBox.x), g.x, `${g.title} x`);
+      assert.equal(Math.round(box.y - boardBox.y), g.y, `${g.title} y`);
+      assert.equal(Math.round(box.width), g.w, `${g.title} w`);
+      assert.equal(Math.round(box.height), g.h, `${g.title} h`);
+      assert.equal(await groupLoc(page, i).locator('.group-title').textContent(), g.title);
+      assert.deepEqual(await titlesIn(page, i), g.links.map((l) => l.title));
+    }
+    const servers = groupLoc(page, 1);
+    assert.equal(await servers.locator('.group-icon').textContent(), '🖥️');
+    assert.equal(await servers.locator('.group-header').evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(124, 45, 18)');
+    assert.equal(await servers.evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(241, 245, 249)');
+    // a light background gets dark text
+    assert.equal(await servers.locator('.link-title').first().evaluate((e) => getComputedStyle(e).color), 'rgb(27, 30, 35)');
+    assert.equal(await rowLoc(page, 0, 0).locator('.link-icon').textContent(), '📊');
+    assert.equal(await page.locator('#stats').textContent(), '4 groups · 16 links');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('shows a collapsed group as its header only', async () => {
+    const lib = exampleLibrary();
+    lib[0].collapsed = true;
+    const { page, context } = await board(lib);
+    const g = groupLoc(page, 0);
+    assert.equal(await g.locator('.group-body').isVisible(), false);
+    assert.equal(await g.locator('.resize-handle').isVisible(), false);
+    const hb = await g.locator('.group-header').boundingBox();
+    const gb = await g.boundingBox();
+    assert.ok(gb.height <= hb.height + 2, `collapsed height ${gb.height} vs header ${hb.height}`);
+    assert.equal(await g.locator('.collapse-btn').getAttribute('aria-expanded'), 'false');
+    assert.equal(await groupLoc(page, 1).locator('.group-body').isVisible(), true);
+    await context.close();
+  });
+
+  it('shows an empty board with a way to add a group, for an empty library and for an unfilled template', async () => {
+    for (const html of [boardHtml([]), template('main.html')]) {
+      const { page, context, errors, posted } = await openPage(browser, html);
+      assert.equal(await page.locator('.group').count(), 0);
+      assert.equal(await page.locator('#empty').isVisible(), true);
+      await page.click('#empty-add-group');
+      assert.deepEqual(await posted(), [{ action: 'addGroup' }]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
+  it('keeps working without the app (no message handler)', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.setContent(boardHtml(exampleLibrary()));
+    await page.locator('.link-main').first().click();
+    await page.click('#quit');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('a hostile library', () => {
+  const nasty = [
+    '<img src=x onerror="window.__ran.push(\'img\')">',
+    '</script><script>window.__ran.push("script")</script>',
+    '<!--<script>',
+    '{{GROUPS_JSON}} & &amp; "quotes" \'single\' \\back\\slash',
+    '🚀👩‍👩‍👧‍👦 Ünïcödé ⚙️',
+    'W'.repeat(5000),
+  ];
+  const badColors = [
+    'red; background-image: url(http://127.0.0.1:9/x)',
+    'url(http://127.0.0.1:9/y)',
+    '"><script>window.__ran.push("color")</script>',
+    'expression(alert(1))',
+    'var(--accent)',
+  ];
+  function hostileLibrary() {
+    return nasty.map((t, i) => group(t, 10 + 200 * (i % 3), 10 + 280 * Math.floor(i / 3), [
+      link(t, nasty[(i + 1) % nasty.length], badColors[i % badColors.length], 'Shell', t),
+      link('plain', '🙂', '#22c55e', 'Finder', '/tmp'),
+    ], { icon: t, headerColor: badColors[i % badColors.length], bgColor: badColors[(i + 1) % badColors.length] }));
+  }
+
+  it('renders every string as text, runs no script, fetches nothing and keeps the layout', async () => {
+    const lib = hostileLibrary();
+    const { page, context, errors, requests } = await board(lib);
+    assert.equal(await page.locator('.group').count(), nasty.length);
+    for (const [i, t] of nasty.entries()) {
+      assert.equal(await groupLoc(page, i).locator('.group-title').textContent(), t);
+      assert.equal(await groupLoc(page, i).locator('.group-icon').textContent(), t);
+      assert.equal(await rowLoc(page, i, 0).locator('.link-title').textContent(), t);
+      const box = await groupLoc(page, i).boundingBox();
+      assert.equal(Math.round(box.width), 180, 'long text must not widen a group');
+    }
+    assert.equal(await page.locator('#board img, #board script').count(), 0);
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    // rejected colours leave the defaults in place
+    const header = await groupLoc(page, 0).locator('.group-header').evaluate((e) => getComputedStyle(e));
+    assert.equal(header.backgroundColor, 'rgb(26, 32, 44)');
+    assert.equal(header.backgroundImage, 'none');
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests, []);
+    await context.close();
+  });
+
+  it('posts the identifiers exactly as stored', async () => {
+    const g = group('ids', 10, 10, [link('x', '', '', 'Shell', '')]);
+    g.id = '</script>"\'\\ 🚀';
+    g.links[0].id = '<!--<script> \\u003c';
+    const { page, context, posted } = await board([g]);
+    await page.locator('.link-main').click();
+    await groupLoc(page, 0).hover();
+    await page.locator('.add-btn').click();
+    assert.deepEqual(await posted(), [
+      { action: 'click', linkId: g.links[0].id },
+      { action: 'addLink', groupId: g.id },
+    ]);
+    await context.close();
+  });
+});
+
+describe('controls', () => {
+  // [what a person does, the message it posts]
+  const cases = [
+    ['clicks a link', async (page) => rowLoc(page, 1, 2).locator('.link-main').click(),
+      (lib) => ({ action: 'click', linkId: lib[1].links[2].id })],
+    ['presses Enter on a focused link', async (page) => { await rowLoc(page, 0, 1).locator('.link-main').focus(); await page.keyboard.press('Enter'); },
+      (lib) => ({ action: 'click', linkId: lib[0].links[1].id })],
+    ['edits a link', async (page) => { await rowLoc(page, 2, 3).hover(); await rowLoc(page, 2, 3).locator('.link-edit').click(); },
+      (lib) => ({ action: 'editLink', linkId: lib[2].links[3].id, groupId: lib[2].id })],
+    ['edits a link from its context menu', async (page) => { await rowLoc(page, 3, 0).click({ button: 'right' }); await page.getByRole('menuitem', { name: 'Edit Link…' }).click(); },
+      (lib) => ({ action: 'editLink', linkId: lib[3].links[0].id, groupId: lib[3].id })],
+    ['collapses a group', async (page) => groupLoc(page, 2).locator('.collapse-btn').click(),
+      (lib) => ({ action: 'toggleCollapse', groupId: lib[2].id })],
+    ['double-clicks a group header', async (page) => groupLoc(page, 1).locator('.group-title').dblclick(),
+      (lib) => ({ action: 'toggleCollapse', groupId: lib[1].id })],
+    ['adds a link from the header', async (page) => { await groupLoc(page, 3).hover(); await groupLoc(page, 3).locator('.add-btn').click(); },
+      (lib) => ({ action: 'addLink', groupId: lib[3].id })],
+    ['adds a link from the group menu', async (page) => { await groupLoc(page, 1).locator('.more-btn').click(); await page.getByRole('menuitem', { name: 'Add Link…' }).click(); },
+      (lib) => ({ action: 'addLink', groupId: lib[1].id })],
+    ['edits a group', async (page) => { await groupLoc(page, 0).locator('.more-btn').click(); await page.getByRole('menuitem', { name: 'Edit Group…' }).click(); },
+      (lib) => ({ action: 'editGroup', groupId: lib[0].id })],
+    ['duplicates a group', async (page) => { await groupLoc(page, 2).locator('.more-btn').click(); await page.getByRole('menuitem', { name: 'Duplicate Group' }).click(); },
+      (lib) => ({ action: 'cloneGroup', groupId: lib[2].id })],
+    ['deletes a group', async (page) => { await groupLoc(page, 3).locator('.more-btn').click(); await page.getByRole('menuitem', { name: 'Delete Group…' }).click(); },
+      (lib) => ({ action: 'deleteGroup', groupId: lib[3].id })],
+    ['collapses a group from its context menu', async (page) => { await groupLoc(page, 1).locator('.group-title').click({ button: 'right' }); await page.getByRole('menuitem', { name: 'Collapse' }).click(); },
+      (lib) => ({ action: 'toggleCollapse', groupId: lib[1].id })],
+    ['works the group menu by keyboard', async (page) => {
+      await groupLoc(page, 0).locator('.more-btn').focus();
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+    }, (lib) => ({ action: 'cloneGroup', groupId: lib[0].id })],
+    ['adds a group', async (page) => page.click('#add-group'), () => ({ action: 'addGroup' })],
+    ['exports', async (page) => page.click('#export'), () => ({ action: 'exportData' })],
+    ['imports', async (page) => page.click('#import'), () => ({ action: 'importData' })],
+    ['quits', async (page) => page.click('#quit'), () => ({ action: 'quit' })],
+    ['finds a link and presses Enter', async (page) => { await page.fill('#filter', 'meeting'); await page.press('#filter', 'Enter'); },
+      (lib) => ({ action: 'click', linkId: lib[3].links[2].id })],
+  ];
+
+  it('each control posts exactly its message', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted, clearPosted, errors } = await board(lib);
+    for (const [what, act, expected] of cases) {
+      await clearPosted();
+      await act(page);
+      assert.deepEqual(await posted(), [expected(lib)], `when a person ${what}`);
+      await page.keyboard.press('Escape'); // leave no menu open
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('an Escape closes the group menu without posting and gives focus back', async () => {
+    const { page, context, posted } = await board(exampleLibrary());
+    const more = groupLoc(page, 0).locator('.more-btn');
+    await more.click();
+    assert.equal(await page.locator('#menu').isVisible(), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#menu').isVisible(), false);
+    assert.equal(await more.evaluate((e) => e === document.activeElement), true);
+    assert.deepEqual(await posted(), []);
+    await context.close();
+  });
+
+  it('deletes a link directly after a confirming second click, and updates the board itself', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const row = rowLoc(page, 1, 1);
+    await row.hover();
+    await row.locator('.link-del').click();
+    assert.deepEqual(await posted(), [], 'the first click only arms');
+    await row.locator('.link-del').click();
+    assert.deepEqual(await posted(), [{ action: 'deleteLinkDirect', groupId: lib[1].id, linkId: lib[1].links[1].id }]);
+    assert.deepEqual(await titlesIn(page, 1), ['192.168.1.20', 'AWS Console', 'Prod Website']);
+    assert.equal(await page.locator('#stats').textContent(), '4 groups · 15 links');
+    await context.close();
+  });
+
+  it('an armed delete disarms when focus leaves it', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await rowLoc(page, 0, 0).hover();
+    await rowLoc(page, 0, 0).locator('.link-del').click();
+    await page.click('#filter');
+    await rowLoc(page, 0, 0).hover();
+    await rowLoc(page, 0, 0).locator('.link-del').click();
+    assert.deepEqual(await posted(), [], 'a click after disarming arms again');
+    await context.close();
+  });
+
+  it('filtering hides links that do not match and Escape shows them again', async () => {
+    const { page, context } = await board(exampleLibrary());
+    await page.fill('#filter', 'server');
+    await page.waitForFunction(() => document.querySelectorAll('.link.hidden-by-filter').length > 0);
+    assert.equal(await page.locator('.link:visible').count(), 1);
+    await page.press('#filter', 'Escape');
+    assert.equal(await page.locator('.link:visible').count(), 16);
+    await context.close();
+  });
+});
+
+describe('moving and resizing groups', () => {
+  it('posts one moveGroup with whole numbers at the end of a header drag, and moves the group', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const { box } = await center(groupLoc(page, 1).locator('.group-title'));
+    const from = { x: box.x + 10.3, y: box.y + 5.6 };
+    await drag(page, from, { x: from.x + 100.6, y: from.y + 150.2 }, { release: false });
+    assert.deepEqual(await posted(), [], 'nothing is posted while the pointer moves');
+    await page.mouse.up();
+    const msgs = await posted();
+    assert.equal(msgs.length, 1);
+    assert.equal(msgs[0].action, 'moveGroup');
+    assert.equal(msgs[0].groupId, lib[1].id);
+    assertWholeNumbers(msgs[0], ['x', 'y']);
+    assert.ok(Math.abs(msgs[0].x - (280 + 100.6)) <= 1, `x ${msgs[0].x}`);
+    assert.ok(Math.abs(msgs[0].y - (20 + 150.2)) <= 1, `y ${msgs[0].y}`);
+    const boardBox = await page.locator('#board').boundingBox();
+    const gb = await groupLoc(page, 1).boundingBox();
+    assert.equal(Math.round(gb.x - boardBox.x), msgs[0].x);
+    assert.equal(Math.round(gb.y - boardBox.y), msgs[0].y);
+    await context.close();
+  });
+
+  it('keeps a group on the board when it is dragged past the top-left edge', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const c = await center(groupLoc(page, 3).locator('.group-title'));
+    await drag(page, c, { x: c.x - 400, y: c.y - 600 });
+    assert.deepEqual(await posted(), [{ action: 'moveGroup', groupId: lib[3].id, x: 0, y: 0 }]);
+    await context.close();
+  });
+
+  it('a press on the header without travel, or a drag cancelled with Escape, posts nothing', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const c = await center(groupLoc(page, 0).locator('.group-title'));
+    await drag(page, c, { x: c.x + 2, y: c.y + 1 }, { steps: 2 });
+    const before = await groupLoc(page, 0).boundingBox();
+    await drag(page, c, { x: c.x + 200, y: c.y + 100 }, { release: false });
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+    assert.deepEqual(await posted(), []);
+    assert.deepEqual(await groupLoc(page, 0).boundingBox(), before);
+    await context.close();
+  });
+
+  it('posts one resizeGroup with whole numbers from the corner handle, never below a usable size', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted, clearPosted } = await board(lib);
+    const handle = groupLoc(page, 0).locator('.resize-handle');
+    let c = await center(handle);
+    await drag(page, c, { x: c.x + 60.7, y: c.y + 40.4 }, { release: false });
+    assert.deepEqual(await posted(), []);
+    await page.mouse.up();
+    let msgs = await posted();
+    assert.equal(msgs.length, 1);
+    assert.equal(msgs[0].action, 'resizeGroup');
+    assert.equal(msgs[0].groupId, lib[0].id);
+    assertWholeNumbers(msgs[0], ['w', 'h']);
+    assert.ok(Math.abs(msgs[0].w - 240.7) <= 1 && Math.abs(msgs[0].h - 290.4) <= 1, JSON.stringify(msgs[0]));
+    const gb = await groupLoc(page, 0).boundingBox();
+    assert.deepEqual([Math.round(gb.width), Math.round(gb.height)], [msgs[0].w, msgs[0].h]);
+
+    await clearPosted();
+    c = await center(handle);
+    await drag(page, c, { x: c.x - 500, y: c.y - 500 });
+    msgs = await posted();
+    assert.equal(msgs.length, 1);
+    assert.ok(msgs[0].w > 100 && msgs[0].h > 60, `too small: ${JSON.stringify(msgs[0])}`);
+    await context.close();
+  });
+
+  it('resizes from the keyboard on the focused handle', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await groupLoc(page, 2).locator('.resize-handle').focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowDown');
+    assert.deepEqual(await posted(), [
+      { action: 'resizeGroup', groupId: lib[2].id, w: 190, h: 250 },
+      { action: 'resizeGroup', groupId: lib[2].id, w: 190, h: 300 },
+    ]);
+    await context.close();
+  });
+});
+
+describe('moving links', () => {
+  // Where to drop, as a fraction of a target row's height: 0.2 = its upper part.
+  async function dropPoint(page, gi, li, frac) {
+    const b = await rowLoc(page, gi, li).boundingBox();
+    return { x: b.x + b.width / 2, y: b.y + b.height * frac };
+  }
+
+  // [case, from link, drop on (link, fraction), expected newIndex, order after]
+  const reorders = [
+    ['first link below the third', 0, [2, 0.8], 2, ['[Project02]', 'Config Files', 'Project01', 'Dev Docs']],
+    ['first link to the end', 0, [3, 0.9], 3, ['[Project02]', 'Config Files', 'Dev Docs', 'Project01']],
+    ['last link to the top', 3, [0, 0.1], 0, ['Dev Docs', 'Project01', '[Project02]', 'Config Files']],
+    ['third link above the second', 2, [1, 0.2], 1, ['Project01', 'Config Files', '[Project02]', 'Dev Docs']],
+  ];
+  for (const [name, from, [onto, frac], newIndex, order] of reorders) {
+    it(`reorders within a group: ${name}`, async () => {
+      const lib = exampleLibrary();
+      const { page, context, posted } = await board(lib);
+      await drag(page, await center(rowLoc(page, 0, from)), await dropPoint(page, 0, onto, frac));
+      const msgs = await posted();
+      assert.deepEqual(msgs, [{ action: 'reorderLink', groupId: lib[0].id, linkId: lib[0].links[from].id, newIndex }]);
+      assertWholeNumbers(msgs[0], ['newIndex']);
+      assert.deepEqual(await titlesIn(page, 0), order);
+      await context.close();
+    });
+  }
+
+  it('a drag that ends where it began posts neither a reorder nor a click', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const c = await center(rowLoc(page, 0, 1));
+    await page.mouse.move(c.x, c.y);
+    await page.mouse.down();
+    await page.mouse.move(c.x + 30, c.y + 3, { steps: 5 });
+    await page.mouse.move(c.x, c.y, { steps: 5 });
+    await page.mouse.up();
+    assert.deepEqual(await posted(), []);
+    await context.close();
+  });
+
+  it('a press with a jitter below the drag threshold is still a click', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const c = await center(rowLoc(page, 0, 1));
+    await drag(page, c, { x: c.x + 2, y: c.y + 1 }, { steps: 2 });
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: lib[0].links[1].id }]);
+    await context.close();
+  });
+
+  it('moves a link into another group at the place it is dropped, without running it', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const moved = lib[0].links[1];
+    await drag(page, await center(rowLoc(page, 0, 1)), await dropPoint(page, 1, 1, 0.2));
+    assert.deepEqual(await posted(), [
+      { action: 'moveLink', linkId: moved.id, fromGroupId: lib[0].id, toGroupId: lib[1].id },
+      { action: 'reorderLink', groupId: lib[1].id, linkId: moved.id, newIndex: 1 },
+    ]);
+    assert.deepEqual(await titlesIn(page, 0), ['Project01', 'Config Files', 'Dev Docs']);
+    assert.deepEqual(await titlesIn(page, 1), ['192.168.1.20', '[Project02]', 'DB Server', 'AWS Console', 'Prod Website']);
+    // the moved row still works where it now is
+    await page.evaluate(() => { window.__posted.length = 0; });
+    await rowLoc(page, 1, 1).locator('.link-main').click();
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: moved.id }]);
+    await context.close();
+  });
+
+  it('appends a link dropped below the last one, or on a collapsed or empty group, with moveLink alone', async () => {
+    for (const prepare of ['below-last', 'collapsed', 'empty']) {
+      const lib = exampleLibrary();
+      if (prepare === 'collapsed') lib[2].collapsed = true;
+      if (prepare === 'empty') lib[2].links = [];
+      const { page, context, posted } = await board(lib);
+      const target = groupLoc(page, 2);
+      let to;
+      if (prepare === 'below-last') to = await dropPoint(page, 2, 3, 2.5);
+      else { const b = await target.boundingBox(); to = { x: b.x + b.width / 2, y: b.y + (prepare === 'collapsed' ? 15 : 80) }; }
+      const moved = lib[3].links[0];
+      await drag(page, await center(rowLoc(page, 3, 0)), to);
+      assert.deepEqual(await posted(), [{ action: 'moveLink', linkId: moved.id, fromGroupId: lib[3].id, toGroupId: lib[2].id }], prepare);
+      const titles = await target.locator('.link-title').allTextContents();
+      assert.equal(titles[titles.length - 1], moved.title, prepare);
+      await context.close();
+    }
+  });
+
+  it('a link dropped outside every group goes back and nothing is posted', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await drag(page, await center(rowLoc(page, 0, 0)), { x: 800, y: 500 });
+    assert.deepEqual(await posted(), []);
+    assert.deepEqual(await titlesIn(page, 0), lib[0].links.map((l) => l.title));
+    assert.equal(await page.locator('.drag-ghost').count(), 0);
+    await context.close();
+  });
+
+  it('reorders from the keyboard with Alt+arrows and keeps the focus on the link', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await rowLoc(page, 1, 0).locator('.link-main').focus();
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.keyboard.press('Alt+ArrowUp');
+    const id = lib[1].links[0].id;
+    assert.deepEqual(await posted(), [
+      { action: 'reorderLink', groupId: lib[1].id, linkId: id, newIndex: 1 },
+      { action: 'reorderLink', groupId: lib[1].id, linkId: id, newIndex: 2 },
+      { action: 'reorderLink', groupId: lib[1].id, linkId: id, newIndex: 1 },
+    ]);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), '💻192.168.1.20');
+    await context.close();
+  });
+});
+
+describe('a large library (1,000 groups, 10,000 links)', () => {
+  function bigLibrary() {
+    const icons = ['📊', '🌐', '💻', '🚀', '📄', '⚙️'];
+    return Array.from({ length: 1000 }, (_, gi) => group(`Group ${gi} ✨`, 20 + (gi % 25) * 200, 20 + Math.floor(gi / 25) * 280,
+      Array.from({ length: 10 }, (_, li) => link(`Link ${gi}.${li} ${'·'.repeat(li)}`, icons[li % icons.length], '#3b82f6', 'Chrome', `https://example.com/${gi}/${li}`)),
+      { h: 420 }));
+  }
+
+  it('renders, and a drag does not lay out the whole board on each move', async () => {
+    const lib = bigLibrary();
+    const { page, context, posted, errors } = await board(lib, { width: 1200, height: 800 });
+    assert.equal(await page.locator('.link').count(), 10000);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+
+    // what one full layout of this board costs, for comparison
+    const l0 = await metric('LayoutDuration');
+    await page.evaluate(() => { document.getElementById('board').style.fontSize = '14px'; document.body.offsetHeight; document.getElementById('board').style.fontSize = ''; document.body.offsetHeight; });
+    const fullLayout = ((await metric('LayoutDuration')) - l0) / 2;
+
+    const c = await center(groupLoc(page, 26).locator('.group-title'));
+    const t0 = await metric('LayoutDuration');
+    await drag(page, c, { x: c.x + 300, y: c.y + 200 }, { steps: 60 });
+    const during = (await metric('LayoutDuration')) - t0;
+    const msgs = await posted();
+    assert.equal(msgs.length, 1);
+    assert.equal(msgs[0].action, 'moveGroup');
+    assert.ok(during < fullLayout * 5, `layout during a 60-step drag took ${(during * 1000).toFixed(1)} ms; one full layout is ${(fullLayout * 1000).toFixed(1)} ms`);
+
+    // a link drag across groups as well
+    await page.evaluate(() => { window.__posted.length = 0; });
+    const t1 = await metric('LayoutDuration');
+    await drag(page, await center(rowLoc(page, 27, 0)), await center(rowLoc(page, 28, 4)), { steps: 60 });
+    const linkDuring = (await metric('LayoutDuration')) - t1;
+    assert.equal((await posted())[0].action, 'moveLink');
+    assert.ok(linkDuring < fullLayout * 5, `layout during a 60-step link drag took ${(linkDuring * 1000).toFixed(1)} ms; one full layout is ${(fullLayout * 1000).toFixed(1)} ms`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

@@ -1,0 +1,290 @@
+// The link and group dialog pages in a real browser engine.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link,
+} from './harness.mjs';
+
+let browser, close;
+before(async () => ({ browser, close } = await launch()));
+after(async () => close && close());
+
+const LINK_SIZE = { width: 700, height: 580 };
+const GROUP_SIZE = { width: 500, height: 620 };
+
+// The script text the app evaluates to answer a picker: a single-quoted
+// literal with backslashes doubled first, then single quotes escaped.
+const pickerCall = (fn, text) => `${fn}('${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}')`;
+
+const hostile = {
+  title: '</script><script>window.__ran.push(1)</script> <!--<script> {{EDIT_BUTTONS}}',
+  icon: '🗄️',
+  color: '#ef4444',
+  actionType: 'Shell',
+  payload: 'echo "a/b" \'c\' \\d <img src=x onerror="window.__ran.push(2)">',
+};
+
+async function linkDialog(l) {
+  return openPage(browser, linkDialogHtml(l), LINK_SIZE);
+}
+async function groupDialog(g) {
+  return openPage(browser, groupDialogHtml(g), GROUP_SIZE);
+}
+const formValues = (page) => page.evaluate(() => ({
+  title: document.getElementById('title').value,
+  icon: document.getElementById('icon').value,
+  color: document.getElementById('color').value,
+  actionType: document.querySelector('input[name="actionType"]:checked').value,
+  payload: document.getElementById('payload').value,
+}));
+
+describe('link dialog', () => {
+  it('adds a link from presets and typed text, posting the five fields as strings', async () => {
+    const { page, context, posted, errors } = await linkDialog(null);
+    assert.equal(await page.textContent('h1'), 'Add New Link');
+    assert.equal(await page.title(), 'Add New Link');
+    assert.equal(await page.locator('.btn-delete, .btn-duplicate').count(), 0);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'title', 'the title field has the focus');
+    await page.keyboard.type('  Team Wiki  ');
+    await page.getByRole('button', { name: 'Icon 🌐' }).click();
+    await page.getByRole('button', { name: 'Colour #a855f7' }).click();
+    await page.getByRole('radio', { name: 'Chrome', exact: true }).click();
+    await page.fill('#payload', 'https://wiki.example.com/team');
+    await page.click('#save');
+    const msgs = await posted();
+    assert.deepEqual(msgs, [{
+      action: 'save', title: 'Team Wiki', icon: '🌐', color: '#a855f7', actionType: 'Chrome', payload: 'https://wiki.example.com/team',
+    }]);
+    for (const k of ['title', 'icon', 'color', 'actionType', 'payload']) assert.equal(typeof msgs[0][k], 'string');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('fills the form from a hostile link as text and saves it back unchanged', async () => {
+    const l = { id: 'L-1', ...hostile };
+    const { page, context, posted, errors, requests } = await linkDialog(l);
+    assert.equal(await page.textContent('h1'), 'Edit Link');
+    assert.deepEqual(await formValues(page), hostile);
+    assert.equal(await page.textContent('#preview-title'), hostile.title.trim());
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    assert.equal(await page.locator('body img').count(), 0);
+    await page.click('#save');
+    assert.deepEqual(await posted(), [{ action: 'save', ...hostile }]);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests, []);
+    await context.close();
+  });
+
+  it('keeps an action type it does not know', async () => {
+    const { page, context, posted } = await linkDialog(link('Odd', '❓', '#123456', 'Teleport', 'somewhere'));
+    await page.click('#save');
+    assert.equal((await posted())[0].actionType, 'Teleport');
+    await context.close();
+  });
+
+  // [how, what it posts]
+  const keys = [
+    ['Enter in the title field', async (page) => page.press('#title', 'Enter'), 'save'],
+    ['Enter in the icon field', async (page) => page.press('#icon', 'Enter'), 'save'],
+    ['Enter in the colour field', async (page) => page.press('#color', 'Enter'), 'save'],
+    ['Enter in the payload field', async (page) => page.press('#payload', 'Enter'), 'save'],
+    ['Escape in a field', async (page) => page.press('#payload', 'Escape'), 'cancel'],
+    ['Escape on a button', async (page) => { await page.focus('.btn-duplicate'); await page.keyboard.press('Escape'); }, 'cancel'],
+    ['the Cancel button', async (page) => page.click('#cancel'), 'cancel'],
+    ['the Delete button', async (page) => page.click('.btn-delete'), 'delete'],
+    ['the Duplicate button', async (page) => page.click('.btn-duplicate'), 'duplicate'],
+  ];
+  it('Enter saves, Escape cancels, and each button posts its one message', async () => {
+    const l = link('Dev Docs', '📝', '#a855f7', 'Chrome', 'https://developer.example.com/docs');
+    const fields = { title: l.title, icon: l.icon, color: l.color, actionType: l.actionType, payload: l.payload };
+    for (const [how, act, action] of keys) {
+      const { page, context, posted } = await linkDialog(l);
+      await act(page);
+      const expected = action === 'save' || action === 'duplicate' ? { action, ...fields } : { action };
+      assert.deepEqual(await posted(), [expected], how);
+      await context.close();
+    }
+  });
+
+  it('duplicates with the values as edited in the form', async () => {
+    const { page, context, posted } = await linkDialog(link('Dev Docs', '📝', '#a855f7', 'Chrome', 'https://a.example.com'));
+    await page.fill('#title', 'Dev Docs (staging)');
+    await page.fill('#payload', 'https://staging.example.com');
+    await page.click('.btn-duplicate');
+    assert.deepEqual(await posted(), [{
+      action: 'duplicate', title: 'Dev Docs (staging)', icon: '📝', color: '#a855f7', actionType: 'Chrome', payload: 'https://staging.example.com',
+    }]);
+    await context.close();
+  });
+
+  it('will not save or duplicate without a title, and says why', async () => {
+    const { page, context, posted } = await linkDialog(link('x', '📝', '#a855f7', 'Shell', 'true'));
+    await page.fill('#title', '   ');
+    await page.press('#title', 'Enter');
+    await page.click('.btn-duplicate');
+    assert.deepEqual(await posted(), []);
+    assert.equal(await page.getAttribute('#title', 'aria-invalid'), 'true');
+    assert.notEqual((await page.textContent('#title-error')).trim(), '');
+    await page.fill('#title', 'Now named');
+    assert.equal(await page.textContent('#title-error'), '');
+    await page.press('#title', 'Enter');
+    assert.equal((await posted())[0].title, 'Now named');
+    await context.close();
+  });
+
+  // [action type, browse message or null when the type has nothing to browse]
+  const browses = [
+    ['Finder', { action: 'browse', actionType: 'Finder' }],
+    ['VS Code', { action: 'browse', actionType: 'VS Code' }],
+    ['Chrome', { action: 'browse', actionType: 'Chrome' }],
+    ['App', { action: 'browseApp' }],
+    ['Terminal', null],
+    ['Shell', null],
+  ];
+  it('offers the right picker for each action type, and a hint of its own', async () => {
+    const { page, context, posted, clearPosted } = await linkDialog(null);
+    const hints = new Set();
+    for (const [type, expected] of browses) {
+      await clearPosted();
+      await page.getByRole('radio', { name: type, exact: true }).click();
+      hints.add(await page.textContent('#payload-hint'));
+      const browse = page.locator('#browse');
+      assert.equal(await browse.isVisible(), expected !== null, type);
+      if (expected) {
+        await browse.click();
+        assert.deepEqual(await posted(), [expected], type);
+      }
+    }
+    assert.equal(hints.size, browses.length, 'every type explains its payload');
+    await context.close();
+  });
+
+  const awkward = [
+    "/home/o'brien/My \"Files\"",
+    'C:\\Users\\me\\dir\\',
+    "\\'; window.__ran.push(1); '",
+    '/tmp/emoji 🚀/ünï',
+  ];
+  it('receives picker answers with quotes and backslashes exactly, and saves them', async () => {
+    for (const text of awkward) {
+      const { page, context, posted } = await linkDialog(null);
+      await page.getByRole('radio', { name: 'VS Code', exact: true }).click();
+      await page.evaluate(pickerCall('setPath', text));
+      assert.equal(await page.inputValue('#payload'), text);
+      assert.notEqual(await page.inputValue('#title'), '', 'an empty title is filled from the folder name');
+      await page.click('#save');
+      const [msg] = await posted();
+      assert.equal(msg.payload, text.trim());
+      assert.equal(msg.actionType, 'VS Code');
+      assert.deepEqual(await page.evaluate(() => window.__ran), []);
+      await context.close();
+    }
+  });
+
+  it('takes an application name, switches to the App type and keeps a title already typed', async () => {
+    const { page, context, posted } = await linkDialog(null);
+    await page.fill('#title', 'Browser');
+    await page.evaluate(pickerCall('setAppName', "it's \\ \"firefox-esr\""));
+    assert.equal(await page.inputValue('#payload'), "it's \\ \"firefox-esr\"");
+    await page.press('#payload', 'Enter');
+    assert.deepEqual(await posted(), [{
+      action: 'save', title: 'Browser', icon: '🔗', color: '#3b82f6', actionType: 'App', payload: "it's \\ \"firefox-esr\"",
+    }]);
+    await context.close();
+  });
+
+  it('from the unfilled template and without the app, it still works as an add dialog', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.setContent(template('dialog.html'));
+    await page.fill('#title', 'x');
+    await page.press('#title', 'Enter');
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => { setPath('/tmp'); setAppName('x'); });
+    assert.equal(await page.inputValue('#payload'), 'x');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('group dialog', () => {
+  it('adds a group from presets, posting the four fields as strings', async () => {
+    const { page, context, posted, errors } = await groupDialog(null);
+    assert.equal(await page.textContent('h1'), 'Add New Group');
+    assert.equal(await page.title(), 'Add New Group');
+    assert.equal(await page.inputValue('#headerColor'), '#1a202c');
+    assert.equal(await page.inputValue('#bgColor'), '#2d3748');
+    assert.equal(await page.inputValue('#icon'), '');
+    await page.keyboard.type('Projects');
+    await page.getByRole('button', { name: 'Icon 💼' }).click();
+    await page.locator('#header-row').getByRole('button', { name: 'Colour #1e3a8a' }).click();
+    await page.locator('#bg-row').getByRole('button', { name: 'Colour #f1f5f9' }).click();
+    await page.click('#save');
+    const msgs = await posted();
+    assert.deepEqual(msgs, [{ action: 'saveGroup', title: 'Projects', headerColor: '#1e3a8a', bgColor: '#f1f5f9', icon: '💼' }]);
+    for (const k of ['title', 'headerColor', 'bgColor', 'icon']) assert.equal(typeof msgs[0][k], 'string');
+    // the preview follows the choice, with dark text on the light background
+    assert.equal(await page.locator('#preview').evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(241, 245, 249)');
+    assert.equal(await page.locator('#preview-header').evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(30, 58, 138)');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('fills the form from a hostile group as text and saves it back unchanged', async () => {
+    const g = { title: hostile.title, headerColor: 'red; background: url(http://127.0.0.1:9/)', bgColor: '"><script>window.__ran.push(3)</script>', icon: 'a/b 🚀' };
+    const { page, context, posted, errors, requests } = await groupDialog(g);
+    assert.equal(await page.textContent('h1'), 'Edit Group');
+    for (const k of Object.keys(g)) assert.equal(await page.inputValue(`#${k}`), g[k], k);
+    assert.equal(await page.textContent('#preview-title'), g.title.trim());
+    assert.equal(await page.locator('#preview-header').evaluate((e) => getComputedStyle(e).backgroundImage), 'none');
+    await page.click('#save');
+    assert.deepEqual(await posted(), [{ action: 'saveGroup', ...g }]);
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests, []);
+    await context.close();
+  });
+
+  const keys = [
+    ['Enter in the title field', async (page) => page.press('#title', 'Enter'), 'saveGroup'],
+    ['Enter in a colour field', async (page) => page.press('#bgColor', 'Enter'), 'saveGroup'],
+    ['Escape in a field', async (page) => page.press('#icon', 'Escape'), 'cancel'],
+    ['the Cancel button', async (page) => page.click('#cancel'), 'cancel'],
+  ];
+  it('Enter saves and Escape or Cancel cancels', async () => {
+    const g = { title: 'Servers', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🖥️' };
+    for (const [how, act, action] of keys) {
+      const { page, context, posted } = await groupDialog(g);
+      await act(page);
+      assert.deepEqual(await posted(), [action === 'saveGroup' ? { action, ...g } : { action }], how);
+      await context.close();
+    }
+  });
+
+  it('will not save without a title', async () => {
+    const { page, context, posted } = await groupDialog(null);
+    await page.press('#title', 'Enter');
+    assert.deepEqual(await posted(), []);
+    assert.equal(await page.getAttribute('#title', 'aria-invalid'), 'true');
+    await context.close();
+  });
+
+  it('defines the picker answers, taking the text exactly', async () => {
+    for (const [fn, text, title] of [['setPath', "/srv/o'brien \\x/", "o'brien \\x"], ['setAppName', "it's \\ app", "it's \\ app"]]) {
+      const { page, context } = await groupDialog(null);
+      await page.evaluate(pickerCall(fn, text));
+      assert.equal(await page.inputValue('#title'), title, fn);
+      await context.close();
+    }
+  });
+
+  it('has no edit buttons, whether adding or editing', async () => {
+    const html = fill(template('group-dialog.html'), { DIALOG_TITLE: 'Edit Group', GROUP_JSON: '{"title":"x","headerColor":"#000000","bgColor":"#ffffff","icon":""}', EDIT_BUTTONS: '' });
+    const { page, context } = await openPage(browser, html, GROUP_SIZE);
+    assert.equal(await page.locator('.btn-delete, .btn-duplicate').count(), 0);
+    assert.deepEqual(await page.locator('.foot button').allTextContents(), ['Cancel', 'Save']);
+    await context.close();
+  });
+});

@@ -1,0 +1,37 @@
+// Renders the board and both dialogs, light and dark, to /tmp/shots for a look.
+// Not part of the test run: node screenshot.mjs
+import { mkdirSync } from 'node:fs';
+import { launch, openPage, boardHtml, linkDialogHtml, groupDialogHtml, exampleLibrary } from './harness.mjs';
+
+const out = process.env.SHOTS_DIR || '/tmp/shots';
+mkdirSync(out, { recursive: true });
+const lib = exampleLibrary();
+lib[3].collapsed = false;
+const editedGroup = { ...lib[1], icon: '🖥️', headerColor: '#1e3a8a', bgColor: '#334155' };
+
+const shots = [
+  ['board', boardHtml(lib), 900, 650],
+  ['board-small', boardHtml(lib), 600, 400],
+  ['board-empty', boardHtml([]), 900, 650],
+  ['link-add', linkDialogHtml(null), 700, 580],
+  ['link-edit', linkDialogHtml(lib[0].links[3]), 700, 580],
+  ['group-add', groupDialogHtml(null), 500, 620],
+  ['group-edit', groupDialogHtml(editedGroup), 500, 620],
+];
+
+const { browser, close } = await launch();
+try {
+  for (const scheme of ['light', 'dark']) {
+    for (const [name, html, width, height] of shots) {
+      const { page, context, errors } = await openPage(browser, html, { width, height, colorScheme: scheme });
+      if (name === 'board') await page.hover('.link >> nth=5');
+      const file = `${out}/${name}-${scheme}.png`;
+      await page.screenshot({ path: file });
+      if (errors.length) console.error(name, scheme, errors);
+      console.log(file);
+      await context.close();
+    }
+  }
+} finally {
+  await close();
+}
