@@ -13,6 +13,11 @@ std::optional<QuickLink> linkFieldsFrom(const MessageBody& body) {
     return QuickLink{"", *title, *icon, *color, *actionType, *payload};
 }
 
+// A new record (fresh identifier) carrying the dialog's values.
+static QuickLink freshLinkFrom(const QuickLink& fields) {
+    return makeLink(fields.title, fields.icon, fields.color, fields.actionType, fields.payload);
+}
+
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
     if (!fields || !currentGroupId) return;
@@ -31,9 +36,7 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
             }
         }
     } else if (groupIndex >= 0) {
-        groups[static_cast<std::size_t>(groupIndex)].links.push_back(
-            makeLink(fields->title, fields->icon, fields->color, fields->actionType,
-                     fields->payload));
+        groups[static_cast<std::size_t>(groupIndex)].links.push_back(freshLinkFrom(*fields));
     }
     saveData();
     closeDialog();
@@ -64,9 +67,7 @@ void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!fields) return;
     const int groupIndex = findGroupIndex(groups, *currentGroupId);
     if (groupIndex >= 0) {
-        groups[static_cast<std::size_t>(groupIndex)].links.push_back(
-            makeLink(fields->title, fields->icon, fields->color, fields->actionType,
-                     fields->payload));
+        groups[static_cast<std::size_t>(groupIndex)].links.push_back(freshLinkFrom(*fields));
         saveData();
     }
     closeDialog();
