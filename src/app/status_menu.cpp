@@ -22,12 +22,12 @@ std::vector<platform::MenuItem> AppDelegate::buildStatusMenu() {
         };
     };
     std::vector<platform::MenuItem> menu;
-    menu.push_back({false, "Show Window", "", false, call(&AppDelegate::showWindow)});
+    menu.push_back({false, "Show Window", "", false, false, call(&AppDelegate::showWindow)});
     menu.push_back(platform::MenuItem::makeSeparator());
-    menu.push_back({false, "Launch at Login", "", isAutoStartEnabled(),
+    menu.push_back({false, "Launch at Login", "", true, isAutoStartEnabled(),
                     call(&AppDelegate::toggleAutoStartMenu)});
     menu.push_back(platform::MenuItem::makeSeparator());
-    menu.push_back({false, "Quit", "q", false, call(&AppDelegate::terminate)});
+    menu.push_back({false, "Quit", "q", false, false, call(&AppDelegate::terminate)});
     return menu;
 }
 

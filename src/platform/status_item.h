@@ -10,10 +10,11 @@ struct MenuItem {
     bool separator = false;
     std::string title;
     std::string keyEquivalent;  // "" for none
+    bool checkable = false;     // shows a check box, ticked when `checked`
     bool checked = false;
     std::function<void()> action;
 
-    static MenuItem makeSeparator() { return MenuItem{true, {}, {}, false, {}}; }
+    static MenuItem makeSeparator() { return MenuItem{true, {}, {}, false, false, {}}; }
 };
 
 enum class StatusClick { Left, Right };

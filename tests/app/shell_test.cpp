@@ -91,7 +91,9 @@ TEST_F(ShellTest, MenuHasFiveEntriesAndReadsTheLoginState) {
     EXPECT_EQ(menu[0].title, "Show Window");
     EXPECT_TRUE(menu[1].separator);
     EXPECT_EQ(menu[2].title, "Launch at Login");
+    EXPECT_TRUE(menu[2].checkable);
     EXPECT_FALSE(menu[2].checked);
+    EXPECT_FALSE(menu[0].checkable);
     EXPECT_TRUE(menu[3].separator);
     EXPECT_EQ(menu[4].title, "Quit");
     EXPECT_EQ(menu[4].keyEquivalent, "q");

@@ -32,14 +32,14 @@ public:
     std::vector<MenuItem> statusItemMenu() override {
         ++menuRequests;
         std::vector<MenuItem> menu;
-        menu.push_back({false, "Show Window", "", false, [this] { actions.push_back("show"); }});
+        menu.push_back({false, "Show Window", "", false, false, [this] { actions.push_back("show"); }});
         menu.push_back(MenuItem::makeSeparator());
-        menu.push_back({false, "Launch at Login", "", launchAtLogin, [this] {
+        menu.push_back({false, "Launch at Login", "", true, launchAtLogin, [this] {
                             actions.push_back("login");
                             launchAtLogin = !launchAtLogin;
                         }});
         menu.push_back(MenuItem::makeSeparator());
-        menu.push_back({false, "Quit", "q", false, [this] { actions.push_back("quit"); }});
+        menu.push_back({false, "Quit", "q", false, false, [this] { actions.push_back("quit"); }});
         return menu;
     }
 
@@ -230,7 +230,9 @@ TEST_F(TrayTest, TheMenuShowsTheFiveEntriesAndRunsTheirActions) {
     EXPECT_EQ(entries[0].label, "Show Window");
     EXPECT_EQ(entries[1].type, "separator");
     EXPECT_EQ(entries[2].label, "Launch at Login");
-    EXPECT_EQ(entries[2].toggleState, -1) << "no check mark while off";
+    EXPECT_EQ(entries[2].toggleType, "checkmark");
+    EXPECT_EQ(entries[2].toggleState, 0) << "an empty check box while off";
+    EXPECT_EQ(entries[0].toggleType, "") << "plain entries have no check box";
     EXPECT_EQ(entries[3].type, "separator");
     EXPECT_EQ(entries[4].label, "Quit");
 

@@ -69,13 +69,12 @@ void ExportedMenu::applyProperties(DbusmenuMenuitem* item, const platform::MenuI
         return;
     }
     dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.title.c_str());
-    // The menu model has no "checkable" flag: an item shows a check mark
-    // while it is on and is a plain item otherwise, like the menu it mirrors.
-    if (entry.checked) {
+    if (entry.checkable) {
         dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
                                        DBUSMENU_MENUITEM_TOGGLE_CHECK);
         dbusmenu_menuitem_property_set_int(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                           DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED);
+                                           entry.checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                         : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
     } else {
         dbusmenu_menuitem_property_remove(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE);
         dbusmenu_menuitem_property_remove(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE);

@@ -69,9 +69,9 @@ void FallbackIcon::popUp(const std::vector<platform::MenuItem>& menu) {
         GtkWidget* item;
         if (entry.separator) {
             item = gtk_separator_menu_item_new();
-        } else if (entry.checked) {
+        } else if (entry.checkable) {
             item = gtk_check_menu_item_new_with_label(entry.title.c_str());
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
         } else {
             item = gtk_menu_item_new_with_label(entry.title.c_str());
         }
