@@ -1,0 +1,109 @@
+#include "platform/gtk/gtk_test_hook.h"
+
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+#include <glib/gstdio.h>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/gtk_windows.h"
+
+namespace vantarel::gtk {
+namespace {
+
+struct Request {
+    GtkWindowSystem* windows;
+    GObjectPtr<GSocketConnection> connection;
+    GObjectPtr<GDataInputStream> input;
+};
+
+void reply(Request* request, const std::string& text) {
+    const std::string line = text + "\n";
+    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(request->connection.get()));
+    g_output_stream_write_all(out, line.data(), line.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(G_IO_STREAM(request->connection.get()), nullptr, nullptr);
+    delete request;
+}
+
+// Every toplevel of the process, alerts and choosers included.
+std::string windowState() {
+    nlohmann::json list = nlohmann::json::array();
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) continue;
+        int width = 0, height = 0;
+        gtk_window_get_size(window, &width, &height);
+        const char* title = gtk_window_get_title(window);
+        list.push_back({{"title", title ? title : ""},
+                        {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)))},
+                        {"modal", static_cast<bool>(gtk_window_get_modal(window))},
+                        {"transient", gtk_window_get_transient_for(window) != nullptr},
+                        {"width", width},
+                        {"height", height}});
+    }
+    g_list_free(toplevels);
+    return list.dump();
+}
+
+GtkWebViewImpl* findView(GtkWindowSystem& windows, const std::string& target) {
+    const auto& views = windows.views();
+    if (target == "board") return views.empty() ? nullptr : views.front();
+    if (target == "dialog") {
+        for (auto it = views.rbegin(); it != views.rend(); ++it)
+            if ((*it)->isRelated()) return *it;
+    }
+    return nullptr;
+}
+
+void onLine(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<Request*>(data);
+    char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
+                                                      nullptr, nullptr);
+    if (!line) return reply(request, "error: no request");
+    auto parsed = nlohmann::json::parse(takeString(line), nullptr, false);
+    if (!parsed.is_object()) return reply(request, "error: not a JSON object");
+    const std::string target = parsed.value("target", "");
+    if (target == "windows") return reply(request, windowState());
+    GtkWebViewImpl* view = findView(*request->windows, target);
+    if (!view) return reply(request, "error: no such view");
+    view->evaluateWithResult(parsed.value("script", ""),
+                             [request](const std::string& answer) { reply(request, answer); });
+}
+
+gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer windows) {
+    auto* request = new Request{static_cast<GtkWindowSystem*>(windows),
+                                GObjectPtr<GSocketConnection>::ref(connection), {}};
+    GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+    request->input = GObjectPtr<GDataInputStream>(g_data_input_stream_new(in));
+    g_data_input_stream_read_line_async(request->input.get(), G_PRIORITY_DEFAULT, nullptr,
+                                        onLine, request);
+    return TRUE;
+}
+
+}  // namespace
+
+void startTestHook(GtkWindowSystem& windows) {
+    const char* path = g_getenv("VANTAREL_TEST_SOCKET");
+    if (!path || !*path) return;
+    g_unlink(path);
+    GSocketService* service = g_socket_service_new();
+    GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(path));
+    GError* error = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address.get(),
+                                       G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
+                                       nullptr, &error)) {
+        std::cerr << "vantarel: test socket " << path << ": " << error->message << std::endl;
+        g_error_free(error);
+        g_object_unref(service);
+        return;
+    }
+    // Lives as long as the process.
+    g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), &windows);
+    g_socket_service_start(service);
+}
+
+}  // namespace vantarel::gtk
