@@ -44,8 +44,12 @@ std::optional<std::string> copyAside(const std::string& from, const std::string&
                                      const std::string& suffix) {
     GObjectPtr<GFile> source(g_file_new_for_path(from.c_str()));
     for (int attempt = 1; attempt < 100; ++attempt) {
-        const std::string target =
-            stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + suffix;
+        std::string target = stem;
+        if (attempt > 1) {
+            target += '-';
+            target += std::to_string(attempt);
+        }
+        target += suffix;
         GObjectPtr<GFile> destination(g_file_new_for_path(target.c_str()));
         GError* error = nullptr;
         if (g_file_copy(source.get(), destination.get(), G_FILE_COPY_NONE, nullptr, nullptr,
