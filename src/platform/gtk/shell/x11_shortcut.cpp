@@ -1,0 +1,174 @@
+// The global shortcut: a passive key grab on the X11 root window.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/shell/shell.h"
+
+namespace vantarel::gtkshell {
+
+namespace {
+
+// The key in the L position, whatever the layout types with it. X servers
+// built on evdev (Xorg with the evdev or libinput driver, Xvfb, Xwayland)
+// number keys as the kernel's code plus 8, and the kernel's KEY_L is 38.
+// XKeysymToKeycode(XK_l) would follow the layout instead and pick another key
+// on AZERTY or Dvorak.
+constexpr unsigned kKeycodeL = 46;
+
+struct ModifierMasks {
+    unsigned super = Mod4Mask;
+    unsigned alt = Mod1Mask;
+};
+
+// Which of Mod1..Mod5 carry Super and Alt on this server (Mod4 and Mod1 on
+// nearly every keymap, but the keymap decides).
+ModifierMasks readModifierMasks(Display* display) {
+    ModifierMasks masks;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map) return masks;
+    bool superFound = false, altFound = false;
+    for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+            if (!code) continue;
+            const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
+            if (!superFound && (sym == XK_Super_L || sym == XK_Super_R)) {
+                masks.super = 1u << modifier;
+                superFound = true;
+            }
+            if (!altFound && (sym == XK_Alt_L || sym == XK_Alt_R)) {
+                masks.alt = 1u << modifier;
+                altFound = true;
+            }
+        }
+    }
+    XFreeModifiermap(map);
+    return masks;
+}
+
+// Super+Shift with every combination of the other modifiers: the locks
+// (Caps, Num, Scroll, whichever ModN they sit on) must not defeat the
+// shortcut, and extra held modifiers (Control, Alt, AltGr) must not either.
+std::vector<unsigned> grabVariants(unsigned required) {
+    const unsigned all = ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask |
+                         Mod4Mask | Mod5Mask;
+    std::vector<unsigned> others;
+    for (unsigned bit = 1; bit <= Mod5Mask; bit <<= 1)
+        if ((all & bit) && !(required & bit)) others.push_back(bit);
+    std::vector<unsigned> variants;
+    for (unsigned subset = 0; subset < (1u << others.size()); ++subset) {
+        unsigned mods = required;
+        for (std::size_t i = 0; i < others.size(); ++i)
+            if (subset & (1u << i)) mods |= others[i];
+        variants.push_back(mods);
+    }
+    return variants;
+}
+
+class ShortcutGrab final : public platform::MonitorToken {
+public:
+    ShortcutGrab(GdkDisplay* display, std::function<void(const platform::KeyEvent&)> handler)
+        : display_(GDK_DISPLAY(g_object_ref(display))),
+          xdisplay_(GDK_DISPLAY_XDISPLAY(display)),
+          root_(DefaultRootWindow(xdisplay_)),
+          rootWindow_(GDK_WINDOW(g_object_ref(gdk_get_default_root_window()))),
+          masks_(readModifierMasks(xdisplay_)),
+          handler_(std::move(handler)) {
+        // Held keys then repeat presses without synthetic releases, so a
+        // press while the key is down is a repeat.
+        XkbSetDetectableAutoRepeat(xdisplay_, True, nullptr);
+        gdk_window_add_filter(rootWindow_.get(), &ShortcutGrab::filter, this);
+        grab();
+    }
+
+    ~ShortcutGrab() override {
+        gdk_window_remove_filter(rootWindow_.get(), &ShortcutGrab::filter, this);
+        gdk_x11_display_error_trap_push(display_.get());
+        for (unsigned mods : grabbed_) XUngrabKey(xdisplay_, kKeycodeL, mods, root_);
+        gdk_x11_display_error_trap_pop_ignored(display_.get());
+        XFlush(xdisplay_);
+    }
+
+private:
+    void grab() {
+        int refused = 0;
+        const auto variants = grabVariants(masks_.super | ShiftMask);
+        for (unsigned mods : variants) {
+            // A trap per variant: BadAccess (another client holds that
+            // combination) arrives asynchronously and would otherwise go to
+            // the default handler, which ends the program.
+            gdk_x11_display_error_trap_push(display_.get());
+            XGrabKey(xdisplay_, kKeycodeL, mods, root_, False, GrabModeAsync, GrabModeAsync);
+            if (gdk_x11_display_error_trap_pop(display_.get()) == 0) grabbed_.push_back(mods);
+            else ++refused;
+        }
+        if (refused)
+            std::fprintf(stderr,
+                         "vantarel: the global shortcut Super+Shift+L is held by another program "
+                         "(%d of %zu modifier combinations refused); use `vantarel --toggle` "
+                         "from a desktop shortcut instead\n",
+                         refused, variants.size());
+    }
+
+    static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+        auto* self = static_cast<ShortcutGrab*>(data);
+        auto* event = static_cast<XEvent*>(native);
+        if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+        if (event->xkey.keycode != kKeycodeL) return GDK_FILTER_CONTINUE;
+        if (event->type == KeyRelease) {
+            self->keyDown_ = false;
+            return GDK_FILTER_REMOVE;
+        }
+        platform::KeyEvent key;
+        key.position = platform::KeyPosition::L;
+        key.modifiers = self->modifiers(event->xkey.state);
+        key.isRepeat = self->keyDown_;
+        self->keyDown_ = true;
+        // The handler may release this token; keep the callable alive and
+        // touch nothing of `self` after it.
+        auto handler = self->handler_;
+        if (handler) handler(key);
+        return GDK_FILTER_REMOVE;
+    }
+
+    std::uint32_t modifiers(unsigned state) const {
+        std::uint32_t result = 0;
+        if (state & ShiftMask) result |= platform::kModifierShift;
+        if (state & ControlMask) result |= platform::kModifierControl;
+        if (state & masks_.alt) result |= platform::kModifierOption;
+        if (state & masks_.super) result |= platform::kModifierCommand;
+        return result;
+    }
+
+    GObjectPtr<GdkDisplay> display_;
+    Display* xdisplay_;
+    Window root_;
+    GObjectPtr<GdkWindow> rootWindow_;
+    ModifierMasks masks_;
+    std::function<void(const platform::KeyEvent&)> handler_;
+    std::vector<unsigned> grabbed_;
+    bool keyDown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::MonitorToken> grabGlobalShortcut(
+    std::function<void(const platform::KeyEvent&)> handler) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) {
+        std::fprintf(stderr,
+                     "vantarel: no global shortcut on this display; bind `vantarel --toggle` "
+                     "to a desktop shortcut instead\n");
+        return nullptr;
+    }
+    return std::make_unique<ShortcutGrab>(display, std::move(handler));
+}
+
+}  // namespace vantarel::gtkshell

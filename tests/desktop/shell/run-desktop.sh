@@ -1,0 +1,7 @@
+#!/bin/sh
+# Runs a test under a private X server and a private session bus, so it
+# neither needs nor disturbs the user's desktop.
+set -eu
+# No accessibility bus: it only adds a service and noise to each run.
+export NO_AT_BRIDGE=1
+exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- "$@"
