@@ -12,6 +12,16 @@ packages=(
   desktop-file-utils fonts-noto-color-emoji python3 procps
 )
 
+# Parts of the program may list further packages, one a line.
+here="$(cd "$(dirname "$0")" && pwd)"
+for list in "$here"/install-deps-*.txt; do
+  [ -e "$list" ] || continue
+  while read -r package; do
+    case "$package" in ''|'#'*) continue ;; esac
+    packages+=("$package")
+  done < "$list"
+done
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
