@@ -134,6 +134,18 @@ class DesktopTest(unittest.TestCase):
         running = subprocess.run(["pgrep", "-x", "-f", EXE], capture_output=True, text=True)
         self.assertEqual(running.stdout.split(), [str(program.process.pid)])
 
+    def test_the_global_shortcut_toggles_the_window(self):
+        program = self.start(one_group([]))
+        visible = lambda: program.window("Shortcuts Manager")["visible"]  # noqa: E731
+        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
+        wait_for(lambda: not visible(), what="the shortcut to hide the window")
+        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
+        wait_for(visible, what="the shortcut to show the window again")
+        # Super+L alone is not the shortcut.
+        subprocess.run(["xdotool", "key", "super+l"], check=True, timeout=10)
+        time.sleep(0.5)
+        self.assertTrue(visible())
+
     def test_quit_from_the_board_ends_the_program(self):
         program = self.start(one_group([]))
         program.post({"action": "quit"}, later=True)

@@ -40,6 +40,7 @@ std::string windowState() {
         const char* title = gtk_window_get_title(window);
         list.push_back({{"title", title ? title : ""},
                         {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)))},
+                        {"active", static_cast<bool>(gtk_window_is_active(window))},
                         {"modal", static_cast<bool>(gtk_window_get_modal(window))},
                         {"transient", gtk_window_get_transient_for(window) != nullptr},
                         {"width", width},

@@ -152,9 +152,42 @@ GtkWindow* GtkWindowSystem::modalParent() const {
     return windows_.empty() ? nullptr : windows_.front()->widget();
 }
 
+#ifdef GDK_WINDOWING_X11
+// Whether the X input focus is in `window`. While a key grab is active (the
+// global shortcut's own press) GTK reports the window inactive, but the
+// focus has not moved.
+static bool hasX11Focus(GtkWidget* window) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return false;
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const ::Window ours = GDK_WINDOW_XID(gdkWindow);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may sit on a child of the toplevel: walk up to the root.
+    for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
+        if (focus == ours) return true;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return false;
+}
+#endif
+
 bool GtkWindowSystem::anyWindowActive() const {
     return std::any_of(windows_.begin(), windows_.end(), [](GtkWindowImpl* window) {
-        return window->isVisible() && gtk_window_is_active(window->widget());
+        if (!window->isVisible()) return false;
+        if (gtk_window_is_active(window->widget())) return true;
+#ifdef GDK_WINDOWING_X11
+        return hasX11Focus(GTK_WIDGET(window->widget()));
+#else
+        return false;
+#endif
     });
 }
 
