@@ -109,6 +109,29 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
                  what="Escape to close the dialog")
 
+    def test_deleting_a_group_asks_in_a_modal_alert(self):
+        program = self.start(one_group([]))
+
+        def alert():
+            return next((w for w in program.windows() if "buttons" in w and w["visible"]), None)
+
+        def answer(key):
+            program.post({"action": "deleteGroup", "groupId": "G1"})
+            shown = wait_for(alert, what="the alert")
+            subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+            wait_for(lambda: not alert(), what="the alert to close")
+            return shown
+
+        shown = answer("Escape")  # dismissed: nothing deleted
+        self.assertEqual((shown["text"], shown["secondaryText"], shown["buttons"]),
+                         ("Delete this group?", "All links in this group will be deleted.",
+                          ["Delete", "Cancel"]))
+        self.assertTrue(shown["modal"] and shown["transient"])
+        time.sleep(0.3)
+        self.assertEqual(len(program.library()), 1)
+        answer("Return")  # the first button is the default
+        wait_for(lambda: program.library() == [], what="the group to be deleted")
+
     def test_an_unreadable_library_is_kept_aside_and_the_example_used(self):
         broken = b'[{"id": "G1", "title": "Mine", truncated'
         program = self.start(library_bytes=broken)

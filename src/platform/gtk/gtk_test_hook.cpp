@@ -28,6 +28,23 @@ void reply(Request* request, const std::string& text) {
     delete request;
 }
 
+// The texts and buttons of an alert, buttons in the order given.
+void describeAlert(GtkMessageDialog* alert, nlohmann::json& out) {
+    char* text = nullptr;
+    char* secondary = nullptr;
+    g_object_get(alert, "text", &text, "secondary-text", &secondary, nullptr);
+    out["text"] = text ? takeString(text) : "";
+    out["secondaryText"] = secondary ? takeString(secondary) : "";
+    // The backend gives each button its index as response id.
+    nlohmann::json buttons = nlohmann::json::array();
+    for (int i = 0;; ++i) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(alert), i);
+        if (!button || !GTK_IS_BUTTON(button)) break;
+        buttons.push_back(gtk_button_get_label(GTK_BUTTON(button)));
+    }
+    out["buttons"] = buttons;
+}
+
 // Every toplevel of the process, alerts and choosers included.
 std::string windowState() {
     nlohmann::json list = nlohmann::json::array();
@@ -45,6 +62,7 @@ std::string windowState() {
                         {"transient", gtk_window_get_transient_for(window) != nullptr},
                         {"width", width},
                         {"height", height}});
+        if (GTK_IS_MESSAGE_DIALOG(window)) describeAlert(GTK_MESSAGE_DIALOG(window), list.back());
     }
     g_list_free(toplevels);
     return list.dump();
