@@ -10,7 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantarel_driver import Program, Scratch, template_folder, wait_for, zombie_children  # noqa: E402
+from vantarel_driver import (Program, Scratch, descendant_names, template_folder,  # noqa: E402
+                             wait_for, zombie_children)
 
 EXE = os.environ["VANTAREL_EXE"]
 SOURCE_RESOURCES = os.environ["VANTAREL_SOURCE_RESOURCES"]
@@ -82,11 +83,15 @@ class DesktopTest(unittest.TestCase):
 
     def test_editing_a_link_in_the_dialog_saves_and_reloads_the_board(self):
         program = self.start(one_group([link("L1", "Old title", "Finder", "/tmp")]))
+        web_processes = lambda: descendant_names(program.process.pid).count("WebKitWebProces")  # noqa: E731,E501
+        before = web_processes()
         program.post({"action": "editLink", "groupId": "G1", "linkId": "L1"})
         dialog = wait_for(lambda: program.window("Edit Link"), what="the Edit Link window")
         self.assertTrue(dialog["visible"] and dialog["modal"] and dialog["transient"])
         self.assertEqual((dialog["width"], dialog["height"]), (700, 580))
         wait_for(lambda: program.page_ready("dialog"), what="the dialog page")
+        # The dialog's view shares the board's web process.
+        self.assertEqual((before, web_processes()), (1, 1))
         program.post({"action": "save", "title": "New title", "actionType": "Finder",
                       "payload": "/tmp", "icon": "", "color": "#3b82f6"}, target="dialog")
         wait_for(lambda: program.library()[0]["links"][0]["title"] == "New title",

@@ -175,6 +175,36 @@ class Program:
                 self.process.wait()
 
 
+def process_table():
+    """{pid: (parent, state, name)} of every process."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        table[int(entry)] = (int(fields[1]), fields[0], name)
+    return table
+
+
+def descendant_names(pid):
+    """Names of every process below `pid`."""
+    table = process_table()
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        for child, (up, _, name) in table.items():
+            if up == parent:
+                found.append(name)
+                todo.append(child)
+    return found
+
+
 def zombie_children(pid):
     """Children of `pid` that ended and were never reaped."""
     zombies = []
