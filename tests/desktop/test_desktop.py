@@ -137,6 +137,23 @@ class DesktopTest(unittest.TestCase):
         answer("Return")  # the first button is the default
         wait_for(lambda: program.library() == [], what="the group to be deleted")
 
+    def test_export_proposes_a_json_file_and_writes_the_library(self):
+        program = self.start(one_group([link("L1", "Kept", "Finder", "/tmp")]))
+        program.post({"action": "exportData"})
+        chooser = wait_for(lambda: next((w for w in program.windows() if "chooser" in w
+                                         and w["visible"]), None), what="the save chooser")
+        self.assertEqual((chooser["chooser"], chooser["currentName"], chooser["filters"]),
+                         ("save", "Vantarel-backup.json", ["JSON"]))
+        self.assertTrue(chooser["modal"] and chooser["transient"])
+        target = os.path.join(self.scratch, "backup.json")
+        # Typing a whole path into the name field saves there.
+        subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=10)
+        subprocess.run(["xdotool", "type", "--delay", "5", target], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
+        wait_for(lambda: os.path.exists(target), what="the backup file")
+        with open(target, encoding="utf-8") as f:
+            self.assertEqual(json.load(f), program.library())
+
     def test_an_unreadable_library_is_kept_aside_and_the_example_used(self):
         broken = b'[{"id": "G1", "title": "Mine", truncated'
         program = self.start(library_bytes=broken)

@@ -155,7 +155,9 @@ class Program:
 
     def page_ready(self, target="board"):
         try:
-            return self.evaluate("document.readyState", target) == "complete"
+            # A new view first holds an empty page that is "complete" too.
+            return self.evaluate("document.readyState == 'complete' && !!document.body"
+                                 " && document.body.childElementCount > 0", target) is True
         except (RuntimeError, OSError, ValueError):
             return False
 

@@ -45,6 +45,25 @@ void describeAlert(GtkMessageDialog* alert, nlohmann::json& out) {
     out["buttons"] = buttons;
 }
 
+void describeChooser(GtkFileChooser* chooser, nlohmann::json& out) {
+    const GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+    out["chooser"] = action == GTK_FILE_CHOOSER_ACTION_SAVE            ? "save"
+                     : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "folder"
+                                                                       : "open";
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        char* name = gtk_file_chooser_get_current_name(chooser);
+        out["currentName"] = name ? takeString(name) : "";
+    }
+    nlohmann::json filters = nlohmann::json::array();
+    GSList* list = gtk_file_chooser_list_filters(chooser);
+    for (GSList* item = list; item; item = item->next) {
+        const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(item->data));
+        filters.push_back(name ? name : "");
+    }
+    g_slist_free(list);
+    out["filters"] = filters;
+}
+
 // Every toplevel of the process, alerts and choosers included.
 std::string windowState() {
     nlohmann::json list = nlohmann::json::array();
@@ -63,6 +82,7 @@ std::string windowState() {
                         {"width", width},
                         {"height", height}});
         if (GTK_IS_MESSAGE_DIALOG(window)) describeAlert(GTK_MESSAGE_DIALOG(window), list.back());
+        if (GTK_IS_FILE_CHOOSER(window)) describeChooser(GTK_FILE_CHOOSER(window), list.back());
     }
     g_list_free(toplevels);
     return list.dump();
