@@ -97,8 +97,11 @@ def board_loaded(path):
     try:
         with socket.socket(socket.AF_UNIX) as s:
             s.connect(path)
-            s.sendall(b'{"target":"board","script":"document.readyState"}\n')
-            return s.recv(100).strip() == b'"complete"'
+            # The view's first, empty page is "complete" too: wait for the board's.
+            script = ("document.readyState == 'complete' && !!document.body"
+                      " && document.body.childElementCount > 0")
+            s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
+            return s.recv(100).strip() == b"true"
     except OSError:
         return False
 
