@@ -1,8 +1,13 @@
 // The tray item as a panel sees it: registration with the watcher, the item's
 // properties and methods, and the exported menu.
+// gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 #include <map>
 #include <string>
@@ -67,7 +72,20 @@ protected:
     void TearDown() override {
         item_.reset();
         bar_.reset();
-        pumpFor(50);  // let the bus see the object and the name go
+        // The next test exports at the same paths: wait until this item's
+        // name is gone from the bus, then let pending releases finish.
+        EXPECT_TRUE(pumpUntil([&] {
+            GVariant* reply = callAndWait(watcher_.connection(), "org.freedesktop.DBus",
+                                          "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                          "NameHasOwner", g_variant_new("(s)", service_.c_str()));
+            gboolean owned = TRUE;
+            if (reply) {
+                g_variant_get(reply, "(b)", &owned);
+                g_variant_unref(reply);
+            }
+            return !owned;
+        }));
+        pumpFor(100);
     }
 
     GVariant* call(const char* path, const char* interface, const char* method,
@@ -262,6 +280,96 @@ TEST(TrayWithoutWatcher, RegistersWhenAWatcherAppearsLater) {
     ASSERT_TRUE(watcher.start());
     EXPECT_TRUE(pumpUntil([&] { return watcher.registrations().size() == 1; }));
     item.reset();
+    pumpFor(50);
+}
+
+// The XEmbed icon's window, when one is mapped: a window named "Vantarel"
+// of this process (GtkStatusIcon's plug), found from the root down.
+Window findMappedIcon(Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool ours = std::string(name) == "Vantarel";
+        XFree(name);
+        XWindowAttributes attributes;
+        if (ours && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findMappedIcon(display, children[i]);
+    if (children) XFree(children);
+    return found;
+}
+
+// A client that, like the program, pops the menu up on a right click.
+class PopUpClient : public RecordingClient {
+public:
+    void statusItemClicked(StatusClick click) override {
+        RecordingClient::statusItemClicked(click);
+        if (click == StatusClick::Right && item) item->popUpMenu(statusItemMenu());
+    }
+    vantarel::platform::StatusItem* item = nullptr;
+};
+
+void run(const std::string& command) {
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
+}
+
+// Without a watcher, on a desktop with only an XEmbed tray (trayer here), the
+// GtkStatusIcon shows the rocket and takes clicks; a watcher appearing later
+// takes over.
+TEST(TrayFallback, AnXEmbedTrayShowsTheIconUntilAWatcherAppears) {
+    gchar* trayer = g_find_program_in_path("trayer");
+    if (!trayer) GTEST_SKIP() << "trayer is not installed";
+    const char* argv[] = {trayer, "--edge", "top", "--align", "right", "--widthtype", "request",
+                          "--height", "32", "--transparent", "false", nullptr};
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                              G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
+    g_free(trayer);
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    EXPECT_TRUE(pumpUntil([&] { return XGetSelectionOwner(display, selection) != 0; }));
+
+    PopUpClient client;
+    auto bar = vantarel::gtkshell::makeStatusBar("org.example.Vantarel");
+    auto item = bar->createStatusItem(client);
+    ASSERT_NE(item, nullptr);
+    client.item = item.get();
+    item->setTitle("🚀");
+    Window icon = 0;
+    EXPECT_TRUE(pumpUntil([&] { return (icon = findMappedIcon(display, DefaultRootWindow(display))); },
+                          5000))
+        << "no icon in the XEmbed tray";
+    if (icon) {
+        const std::string at = "xdotool mousemove --window " + std::to_string(icon) + " 8 8 ";
+        run(at + "click 1");
+        EXPECT_TRUE(pumpUntil([&] { return client.clicks.size() == 1; }));
+        // The right click pops the menu up; the keyboard picks its third
+        // entry (separators are skipped).
+        run(at + "click 3");
+        EXPECT_TRUE(pumpUntil([&] { return client.clicks.size() == 2; }));
+        pumpFor(300);  // the menu maps and takes the keyboard
+        run("xdotool key Down Down Return");
+        EXPECT_TRUE(pumpUntil([&] { return !client.actions.empty(); }));
+        EXPECT_EQ(client.clicks, (std::vector<StatusClick>{StatusClick::Left, StatusClick::Right}));
+        EXPECT_EQ(client.actions, std::vector<std::string>{"login"});
+    }
+
+    FakeWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    EXPECT_TRUE(pumpUntil([&] { return watcher.registrations().size() == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return !findMappedIcon(display, DefaultRootWindow(display)); }))
+        << "the XEmbed icon stayed after a watcher appeared";
+
+    item.reset();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
     pumpFor(50);
 }
 

@@ -21,6 +21,8 @@ namespace {
 // XKeysymToKeycode(XK_l) would follow the layout instead and pick another key
 // on AZERTY or Dvorak.
 constexpr unsigned kKeycodeL = 46;
+// Longer than any auto-repeat delay a desktop offers.
+constexpr Time kRepeatGapMs = 3000;
 
 struct ModifierMasks {
     unsigned super = Mod4Mask;
@@ -129,8 +131,13 @@ private:
         platform::KeyEvent key;
         key.position = platform::KeyPosition::L;
         key.modifiers = self->modifiers(event->xkey.state);
-        key.isRepeat = self->keyDown_;
+        // Repeats come every few tens of milliseconds; a press long after the
+        // last one means its release went elsewhere (another client grabbed
+        // the keyboard meanwhile), so it is a fresh press.
+        const Time sinceLast = event->xkey.time - self->lastPress_;
+        key.isRepeat = self->keyDown_ && sinceLast < kRepeatGapMs;
         self->keyDown_ = true;
+        self->lastPress_ = event->xkey.time;
         // The handler may release this token; keep the callable alive and
         // touch nothing of `self` after it.
         auto handler = self->handler_;
@@ -155,6 +162,7 @@ private:
     std::function<void(const platform::KeyEvent&)> handler_;
     std::vector<unsigned> grabbed_;
     bool keyDown_ = false;
+    Time lastPress_ = 0;
 };
 
 }  // namespace
