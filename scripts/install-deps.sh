@@ -6,13 +6,13 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build and core tests
-  build-essential cmake pkg-config nlohmann-json3-dev libsimdjson-dev
+  build-essential cmake pkg-config git procps nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # desktop backend
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libx11-dev
   desktop-file-utils fonts-noto-color-emoji
   # desktop tests and the screenshot of the run command
-  xvfb xauth xdotool dbus dbus-x11 imagemagick webkit2gtk-driver python3
+  xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core imagemagick python3
   # page tests
   chromium
 )

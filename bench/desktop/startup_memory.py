@@ -1,0 +1,165 @@
+"""Start-to-board-loaded time and memory of the program next to the floor (a
+bare WebKitGTK window loading a one-line page that posts one message), in one
+run, alternating. Run through run-figures.sh (its own Xvfb and D-Bus)."""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
+from vantarel_driver import template_folder  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(parent, []).append(int(entry))
+            except OSError:
+                pass
+    found, todo = [root], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def memory_kib(root):
+    """(RSS, PSS) summed over the process and all its descendants, in KiB."""
+    rss = pss = 0
+    for pid in descendants(root):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+                    elif line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+        except OSError:
+            pass
+    return rss, pss
+
+
+def cpu_ticks(root):
+    total = 0
+    for pid in descendants(root):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total
+
+
+def settle_and_measure(pid, settle, idle):
+    time.sleep(settle)
+    rss, pss = memory_kib(pid)
+    before = cpu_ticks(pid)
+    time.sleep(idle)
+    return rss, pss, (cpu_ticks(pid) - before) / TICKS
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def run_floor(exe, settle, idle):
+    start = time.time_ns()
+    process = subprocess.Popen([exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    line = process.stdout.readline().decode().split()
+    loaded = (int(line[1]) - start) / 1e6
+    figures = settle_and_measure(process.pid, settle, idle)
+    stop(process)
+    return (loaded, *figures)
+
+
+def board_loaded(path):
+    try:
+        with socket.socket(socket.AF_UNIX) as s:
+            s.connect(path)
+            # The view's first, empty page is "complete" too: wait for the board's.
+            script = ("document.readyState == 'complete' && !!document.body"
+                      " && document.body.childElementCount > 0")
+            s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
+            return s.recv(100).strip() == b"true"
+    except OSError:
+        return False
+
+
+def run_program(exe, templates, settle, idle):
+    scratch = tempfile.mkdtemp(prefix="vantarel-bench-")
+    sock = os.path.join(scratch, "test.sock")
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+               VANTAREL_RESOURCES=templates, VANTAREL_TEST_SOCKET=sock)
+    start = time.time_ns()
+    process = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    while not board_loaded(sock):
+        time.sleep(0.002)
+    loaded = (time.time_ns() - start) / 1e6
+    figures = settle_and_measure(process.pid, settle, idle)
+    stop(process)
+    shutil.rmtree(scratch, ignore_errors=True)
+    return (loaded, *figures)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--templates", help="folder with the page templates "
+                        "(default: the repository's resources, else minimal ones)")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--settle", type=float, default=2.0)
+    parser.add_argument("--idle", type=float, default=3.0)
+    args = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix="vantarel-bench-templates-")
+    templates = args.templates or template_folder(
+        os.path.join(HERE, "..", "..", "resources"), scratch)
+
+    results = {"floor": [], "vantarel": []}
+    run_floor(args.floor, 0.1, 0.1)  # warm the file cache for both
+    run_program(args.program, templates, 0.1, 0.1)
+    for _ in range(args.runs):
+        results["floor"].append(run_floor(args.floor, args.settle, args.idle))
+        results["vantarel"].append(run_program(args.program, templates, args.settle, args.idle))
+
+    print(f"{'':10} {'start→loaded ms (median, min..max)':>36} {'RSS MiB':>9} {'PSS MiB':>9}"
+          f" {'idle CPU s':>11}")
+    medians = {}
+    for name, rows in results.items():
+        loaded = [r[0] for r in rows]
+        rss = statistics.median(r[1] for r in rows) / 1024
+        pss = statistics.median(r[2] for r in rows) / 1024
+        cpu = max(r[3] for r in rows)
+        medians[name] = (statistics.median(loaded), rss, pss)
+        print(f"{name:10} {statistics.median(loaded):20.1f} ({min(loaded):.1f}..{max(loaded):.1f})"
+              f" {rss:9.1f} {pss:9.1f} {cpu:11.2f}")
+    f, v = medians["floor"], medians["vantarel"]
+    print(f"ratio      start {v[0] / f[0]:.2f}x   RSS {v[1] / f[1]:.2f}x   PSS {v[2] / f[2]:.2f}x")
+    print(json.dumps({"templates": templates, "runs": args.runs, "raw": results}))
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,163 @@
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_keys.h"
+#include "platform/gtk/gtk_modal.h"
+#include "platform/gtk/gtk_preferences.h"
+#include "platform/gtk/gtk_processes.h"
+#include "platform/gtk/gtk_resources.h"
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/gtk_test_hook.h"
+#include "platform/gtk/gtk_windows.h"
+#include "platform/gtk/shell/shell.h"
+
+#ifndef VANTAREL_VERSION
+#define VANTAREL_VERSION "0"
+#endif
+
+namespace vantarel::platform {
+namespace {
+
+constexpr const char* kAppId = "org.vantarel.Vantarel";
+
+// Used when the desktop shell offers no tray at all.
+class NoStatusBar : public StatusBar {
+public:
+    std::unique_ptr<StatusItem> createStatusItem(StatusItemClient&) override { return nullptr; }
+};
+
+class NoLoginItem : public LoginItem {
+public:
+    bool isSupported() override { return false; }
+    LoginItemStatus status() override { return LoginItemStatus::NotFound; }
+    bool registerItem() override { return false; }
+    bool unregisterItem() override { return false; }
+};
+
+template <typename T, typename Fallback>
+std::unique_ptr<T> orFallback(std::unique_ptr<T> service) {
+    if (service) return service;
+    return std::make_unique<Fallback>();
+}
+
+// Every service of the running instance, built once the toolkit is up.
+struct Backend {
+    explicit Backend(GApplication* app)
+        : windows(keys),
+          application(app, windows),
+          preferences(gtk::defaultPreferencesFolder()),
+          resources(gtk::defaultResourceFolders()),
+          modal(windows),
+          statusBar(orFallback<StatusBar, NoStatusBar>(gtkshell::makeStatusBar(kAppId))),
+          loginItem(orFallback<LoginItem, NoLoginItem>(
+              gtkshell::makeLoginItem(kAppId, executablePath()))),
+          platform{application, mainQueue,  console,    preferences, resources, windows,
+                   modal,       processes,  *statusBar, keys,        *loginItem, gtk::linuxHostInfo()} {}
+
+    static std::string executablePath() {
+        char* path = g_file_read_link("/proc/self/exe", nullptr);
+        return path ? gtk::takeString(path) : std::string("vantarel");
+    }
+
+    gtk::GtkKeyMonitors keys;
+    gtk::GtkWindowSystem windows;
+    gtk::GtkApplicationService application;
+    gtk::GtkMainQueue mainQueue;
+    gtk::StdoutConsole console;
+    gtk::FilePreferences preferences;
+    gtk::FolderResources resources;
+    gtk::GtkModal modal;
+    gtk::SpawnProcesses processes;
+    std::unique_ptr<StatusBar> statusBar;
+    std::unique_ptr<LoginItem> loginItem;
+    Platform platform;
+};
+
+struct Run {
+    ApplicationDelegate* delegate;
+    // Never freed: the controller holds references into it until the process ends.
+    Backend* backend = nullptr;
+};
+
+const GOptionEntry kOptions[] = {
+    {"toggle", 0, 0, G_OPTION_ARG_NONE, nullptr,
+     "Show or hide the window of the running program", nullptr},
+    {"version", 0, 0, G_OPTION_ARG_NONE, nullptr, "Print the version and exit", nullptr},
+    {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+};
+
+gint onLocalOptions(GApplication*, GVariantDict* options, gpointer) {
+    if (g_variant_dict_contains(options, "version")) {
+        std::cout << "vantarel " << VANTAREL_VERSION << std::endl;
+        return 0;
+    }
+    return -1;  // go on: start, or hand the command line to the running instance
+}
+
+void onStartup(GApplication* app, gpointer) {
+    // Runs with no window at all (tray only) until told to quit.
+    g_application_hold(app);
+}
+
+// Called in the first instance for its own start and for every later start.
+gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
+    const bool toggle = g_variant_dict_contains(options, "toggle");
+    if (!run->backend) {
+        run->backend = new Backend(app);
+        gtk::startTestHook(run->backend->windows);
+        run->delegate->applicationDidFinishLaunching(run->backend->platform);
+    } else if (toggle) {
+        run->delegate->applicationToggle();
+    } else {
+        run->delegate->applicationReopen();
+    }
+    return 0;
+}
+
+// Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
+// renderer paints nothing; its shared-memory path works everywhere. A value
+// the user set is left alone.
+void chooseRenderer() {
+    if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) return;
+    bool renderNode = false;
+    if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) {
+            const std::string path = std::string("/dev/dri/") + name;
+            if (g_str_has_prefix(name, "renderD") && g_access(path.c_str(), R_OK | W_OK) == 0) {
+                renderNode = true;
+            }
+        }
+        g_dir_close(dir);
+    }
+    if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
+    chooseRenderer();
+    gtk::GObjectPtr<GtkApplication> app(
+        gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE));
+    GApplication* application = G_APPLICATION(app.get());
+    g_application_add_main_option_entries(application, kOptions);
+    g_application_set_option_context_summary(
+        application, "A board of links that start programs, folders and commands.");
+    static Run run{&delegate};
+    g_signal_connect(application, "handle-local-options", G_CALLBACK(onLocalOptions), nullptr);
+    g_signal_connect(application, "startup", G_CALLBACK(onStartup), nullptr);
+    g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &run);
+    const int status = g_application_run(application, argc, argv);
+    gtk::backendStopped() = true;
+    (void)app.release();  // the windows the controller still holds refer to it
+    return status;
+}
+
+}  // namespace vantarel::platform

@@ -1,0 +1,106 @@
+#include "platform/gtk/gtk_modal.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_windows.h"
+
+namespace vantarel::gtk {
+namespace {
+
+// Where applications are described on this host, when the caller names no folder.
+constexpr const char* kApplicationsFolder = "/usr/share/applications";
+
+void addFilter(GtkFileChooser* chooser, platform::ContentType type) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    switch (type) {
+        case platform::ContentType::Json:
+            gtk_file_filter_set_name(filter, "JSON");
+            gtk_file_filter_add_pattern(filter, "*.json");
+            gtk_file_filter_add_mime_type(filter, "application/json");
+            break;
+        case platform::ContentType::Application:
+            gtk_file_filter_set_name(filter, "Applications");
+            gtk_file_filter_add_pattern(filter, "*.desktop");
+            gtk_file_filter_add_mime_type(filter, "application/x-desktop");
+            break;
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+}
+
+bool hasType(const std::vector<platform::ContentType>& types, platform::ContentType type) {
+    for (auto t : types)
+        if (t == type) return true;
+    return false;
+}
+
+// Runs the chooser and gives the chosen path.
+std::optional<std::string> runChooser(GtkWidget* dialog) {
+    std::optional<std::string> path;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (char* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            path = takeString(chosen);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return path;
+}
+
+}  // namespace
+
+int GtkModal::runAlert(const platform::AlertOptions& options) {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(windows_.modalParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_NONE, "%s", options.messageText.c_str());
+    if (!options.informativeText.empty()) {
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                                 options.informativeText.c_str());
+    }
+    // Response ids are the button indexes, so the answer maps back directly.
+    for (std::size_t i = 0; i < options.buttons.size(); ++i) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), options.buttons[i].c_str(), static_cast<int>(i));
+    }
+    if (options.buttons.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", 0);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    const int count = options.buttons.empty() ? 1 : static_cast<int>(options.buttons.size());
+    return response >= 0 && response < count ? response : -1;
+}
+
+std::optional<std::string> GtkModal::runOpenPanel(const platform::OpenPanelOptions& options) {
+    const bool folders = options.canChooseDirectories && !options.canChooseFiles;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        folders ? "Choose Folder" : "Open", windows_.modalParent(),
+        folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    for (auto type : options.allowedContentTypes) addFilter(chooser, type);
+    std::optional<std::string> start = options.directory;
+    if (!start && hasType(options.allowedContentTypes, platform::ContentType::Application)) {
+        start = kApplicationsFolder;
+    }
+    if (start) gtk_file_chooser_set_current_folder(chooser, start->c_str());
+    return runChooser(dialog);
+}
+
+std::optional<std::string> GtkModal::runSavePanel(const platform::SavePanelOptions& options) {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        "Save", windows_.modalParent(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    for (auto type : options.allowedContentTypes) addFilter(chooser, type);
+    if (!options.nameFieldStringValue.empty()) {
+        gtk_file_chooser_set_current_name(chooser, options.nameFieldStringValue.c_str());
+    }
+    return runChooser(dialog);
+}
+
+}  // namespace vantarel::gtk

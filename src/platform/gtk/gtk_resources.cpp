@@ -1,0 +1,39 @@
+#include "platform/gtk/gtk_resources.h"
+
+#include <glib.h>
+
+#include "platform/gtk/gobject_ptr.h"
+
+#ifndef VANTAREL_INSTALL_DATADIR
+#define VANTAREL_INSTALL_DATADIR "/usr/local/share/vantarel"
+#endif
+
+namespace vantarel::gtk {
+
+std::optional<std::string> FolderResources::pathForResource(const std::string& name,
+                                                            const std::string& type) {
+    const std::string file = type.empty() ? name : name + "." + type;
+    for (const auto& folder : folders_) {
+        std::string path = takeString(g_build_filename(folder.c_str(), file.c_str(), nullptr));
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return path;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> defaultResourceFolders() {
+    std::vector<std::string> folders;
+    if (const char* fromEnvironment = g_getenv("VANTAREL_RESOURCES"); fromEnvironment &&
+                                                                       *fromEnvironment) {
+        folders.emplace_back(fromEnvironment);
+    }
+    if (char* exe = g_file_read_link("/proc/self/exe", nullptr)) {
+        const std::string dir = takeString(g_path_get_dirname(exe));
+        g_free(exe);
+        folders.push_back(dir + "/resources");
+        folders.push_back(dir + "/../share/vantarel");
+    }
+    folders.emplace_back(VANTAREL_INSTALL_DATADIR);
+    return folders;
+}
+
+}  // namespace vantarel::gtk

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+
+namespace vantarel::gtk {
+
+// Finds the page templates, first match wins: $VANTAREL_RESOURCES, then
+// "resources" beside the executable (build tree), "../share/vantarel" from
+// it (relocated install), then the data folder compiled in.
+class FolderResources : public platform::Resources {
+public:
+    explicit FolderResources(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+    std::optional<std::string> pathForResource(const std::string& name,
+                                               const std::string& type) override;
+    const std::vector<std::string>& folders() const { return folders_; }
+
+private:
+    std::vector<std::string> folders_;
+};
+
+std::vector<std::string> defaultResourceFolders();
+
+}  // namespace vantarel::gtk

@@ -1,0 +1,148 @@
+#include "platform/gtk/gtk_test_hook.h"
+
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+#include <glib/gstdio.h>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/gtk_windows.h"
+
+namespace vantarel::gtk {
+namespace {
+
+struct Request {
+    GtkWindowSystem* windows;
+    GObjectPtr<GSocketConnection> connection;
+    GObjectPtr<GDataInputStream> input;
+};
+
+void reply(Request* request, const std::string& text) {
+    const std::string line = text + "\n";
+    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(request->connection.get()));
+    g_output_stream_write_all(out, line.data(), line.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(G_IO_STREAM(request->connection.get()), nullptr, nullptr);
+    delete request;
+}
+
+// The texts and buttons of an alert, buttons in the order given.
+void describeAlert(GtkMessageDialog* alert, nlohmann::json& out) {
+    char* text = nullptr;
+    char* secondary = nullptr;
+    g_object_get(alert, "text", &text, "secondary-text", &secondary, nullptr);
+    out["text"] = text ? takeString(text) : "";
+    out["secondaryText"] = secondary ? takeString(secondary) : "";
+    // The backend gives each button its index as response id.
+    nlohmann::json buttons = nlohmann::json::array();
+    for (int i = 0;; ++i) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(alert), i);
+        if (!button || !GTK_IS_BUTTON(button)) break;
+        buttons.push_back(gtk_button_get_label(GTK_BUTTON(button)));
+    }
+    out["buttons"] = buttons;
+}
+
+void describeChooser(GtkFileChooser* chooser, nlohmann::json& out) {
+    const GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+    out["chooser"] = action == GTK_FILE_CHOOSER_ACTION_SAVE            ? "save"
+                     : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "folder"
+                                                                       : "open";
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        char* name = gtk_file_chooser_get_current_name(chooser);
+        out["currentName"] = name ? takeString(name) : "";
+    }
+    nlohmann::json filters = nlohmann::json::array();
+    GSList* list = gtk_file_chooser_list_filters(chooser);
+    for (GSList* item = list; item; item = item->next) {
+        const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(item->data));
+        filters.push_back(name ? name : "");
+    }
+    g_slist_free(list);
+    out["filters"] = filters;
+}
+
+// Every toplevel of the process, alerts and choosers included.
+std::string windowState() {
+    nlohmann::json list = nlohmann::json::array();
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) continue;
+        int width = 0, height = 0;
+        gtk_window_get_size(window, &width, &height);
+        const char* title = gtk_window_get_title(window);
+        list.push_back({{"title", title ? title : ""},
+                        {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)))},
+                        {"active", static_cast<bool>(gtk_window_is_active(window))},
+                        {"modal", static_cast<bool>(gtk_window_get_modal(window))},
+                        {"transient", gtk_window_get_transient_for(window) != nullptr},
+                        {"width", width},
+                        {"height", height}});
+        if (GTK_IS_MESSAGE_DIALOG(window)) describeAlert(GTK_MESSAGE_DIALOG(window), list.back());
+        if (GTK_IS_FILE_CHOOSER(window)) describeChooser(GTK_FILE_CHOOSER(window), list.back());
+    }
+    g_list_free(toplevels);
+    return list.dump();
+}
+
+GtkWebViewImpl* findView(GtkWindowSystem& windows, const std::string& target) {
+    const auto& views = windows.views();
+    if (target == "board") return views.empty() ? nullptr : views.front();
+    if (target == "dialog") {
+        for (auto it = views.rbegin(); it != views.rend(); ++it)
+            if ((*it)->isRelated()) return *it;
+    }
+    return nullptr;
+}
+
+void onLine(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<Request*>(data);
+    char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
+                                                      nullptr, nullptr);
+    if (!line) return reply(request, "error: no request");
+    auto parsed = nlohmann::json::parse(takeString(line), nullptr, false);
+    if (!parsed.is_object()) return reply(request, "error: not a JSON object");
+    const std::string target = parsed.value("target", "");
+    if (target == "windows") return reply(request, windowState());
+    GtkWebViewImpl* view = findView(*request->windows, target);
+    if (!view) return reply(request, "error: no such view");
+    view->evaluateWithResult(parsed.value("script", ""),
+                             [request](const std::string& answer) { reply(request, answer); });
+}
+
+gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer windows) {
+    auto* request = new Request{static_cast<GtkWindowSystem*>(windows),
+                                GObjectPtr<GSocketConnection>::ref(connection), {}};
+    GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+    request->input = GObjectPtr<GDataInputStream>(g_data_input_stream_new(in));
+    g_data_input_stream_read_line_async(request->input.get(), G_PRIORITY_DEFAULT, nullptr,
+                                        onLine, request);
+    return TRUE;
+}
+
+}  // namespace
+
+void startTestHook(GtkWindowSystem& windows) {
+    const char* path = g_getenv("VANTAREL_TEST_SOCKET");
+    if (!path || !*path) return;
+    g_unlink(path);
+    GSocketService* service = g_socket_service_new();
+    GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(path));
+    GError* error = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address.get(),
+                                       G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
+                                       nullptr, &error)) {
+        std::cerr << "vantarel: test socket " << path << ": " << error->message << std::endl;
+        g_error_free(error);
+        g_object_unref(service);
+        return;
+    }
+    // Lives as long as the process.
+    g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), &windows);
+    g_socket_service_start(service);
+}
+
+}  // namespace vantarel::gtk

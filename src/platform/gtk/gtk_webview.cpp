@@ -1,0 +1,106 @@
+#include "platform/gtk/gtk_webview.h"
+
+#include <memory>
+
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/gtk_windows.h"
+
+namespace vantarel::gtk {
+
+GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWindowImpl& window,
+                               const std::string& handlerName,
+                               platform::ScriptMessageHandler& handler, GtkWebViewImpl* related)
+    : system_(system),
+      id_(id),
+      window_(window),
+      handler_(handler),
+      contentManager_(webkit_user_content_manager_new()),
+      related_(related != nullptr) {
+    // Connected before registering, so no early message is missed.
+    const std::string signal = "script-message-received::" + handlerName;
+    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                handlerName.c_str());
+    // A related view shares its relative's web process, so it paints at once;
+    // the content manager stays its own.
+    GtkWidget* widget =
+        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                          contentManager_.get(), "related-view",
+                                          related->widget(), nullptr))
+                : webkit_web_view_new_with_user_content_manager(contentManager_.get());
+    view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(widget));
+    // The window's only child: it fills the window and follows its size.
+    gtk_container_add(GTK_CONTAINER(window_.widget()), widget);
+    gtk_widget_show(widget);
+    window_.setView(this);
+    system_.added(this);
+}
+
+GtkWebViewImpl::~GtkWebViewImpl() {
+    system_.removed(this);
+    if (window_.view() == this) window_.setView(nullptr);
+    if (backendStopped()) {
+        // The process is ending; leave the toolkit's objects alone.
+        (void)contentManager_.release();
+        (void)view_.release();
+        return;
+    }
+    g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
+    GtkWidget* widget = GTK_WIDGET(view_.get());
+    if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+        gtk_container_remove(GTK_CONTAINER(parent), widget);
+    }
+}
+
+void GtkWebViewImpl::loadHTMLString(const std::string& html) {
+    pageCanPost_ = html.find("messageHandlers") != std::string::npos;
+    webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+}
+
+void GtkWebViewImpl::evaluateJavaScript(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkWebViewImpl::postFromProgram(const std::string& bodyJson) {
+    handler_.didReceiveScriptMessage(platform::ScriptMessage{bodyJson, id_});
+}
+
+void GtkWebViewImpl::evaluateWithResult(const std::string& script,
+                                        std::function<void(const std::string&)> done) {
+    using Done = std::function<void(const std::string&)>;
+    auto* callback = new Done(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> finish(static_cast<Done*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (!value) {
+                GErrorPtr owned(error);
+                (*finish)(std::string("error: ") + (error ? error->message : "unknown"));
+                return;
+            }
+            GObjectPtr<JSCValue> held(value);
+            std::string json = jsc_value_is_undefined(value)
+                                   ? std::string("null")
+                                   : takeString(jsc_value_to_json(value, 0));
+            (*finish)(json);
+        },
+        callback);
+}
+
+void GtkWebViewImpl::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                     gpointer self) {
+    auto* view = static_cast<GtkWebViewImpl*>(self);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    // Values JSON cannot express (undefined, functions) give no text: dropped.
+    char* json = value ? jsc_value_to_json(value, 0) : nullptr;
+    if (!json) return;
+    view->handler_.didReceiveScriptMessage(platform::ScriptMessage{takeString(json), view->id_});
+}
+
+}  // namespace vantarel::gtk

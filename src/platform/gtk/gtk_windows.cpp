@@ -1,0 +1,202 @@
+#include "platform/gtk/gtk_windows.h"
+
+#include <algorithm>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "platform/gtk/gtk_keys.h"
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/gtk_webview.h"
+
+namespace vantarel::gtk {
+
+GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options)
+    : system_(system), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), closable_(options.closable) {
+    g_object_ref_sink(window_);
+    GtkWindow* w = widget();
+    gtk_window_set_title(w, options.title.c_str());
+    gtk_window_set_deletable(w, options.closable);
+    gtk_window_set_resizable(w, options.resizable);
+    if (options.resizable) {
+        gtk_window_set_default_size(w, options.contentSize.width, options.contentSize.height);
+    } else {
+        // A fixed window takes its size from its content's request.
+        gtk_widget_set_size_request(window_, options.contentSize.width,
+                                    options.contentSize.height);
+    }
+    if (!options.miniaturizable && !options.closable) {
+        gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+    }
+    if (system_.isAccessory()) {
+        gtk_window_set_skip_taskbar_hint(w, TRUE);
+        gtk_window_set_skip_pager_hint(w, TRUE);
+    }
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
+    g_signal_connect(window_, "key-release-event", G_CALLBACK(onKeyRelease), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
+    system_.added(this);
+}
+
+GtkWindowImpl::~GtkWindowImpl() {
+    system_.removed(this);
+    if (backendStopped()) return;  // the toolkit is gone; the process is ending
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+}
+
+void GtkWindowImpl::setTitle(const std::string& title) {
+    gtk_window_set_title(widget(), title.c_str());
+}
+
+void GtkWindowImpl::center() { gtk_window_set_position(widget(), GTK_WIN_POS_CENTER); }
+
+void GtkWindowImpl::setMinSize(platform::Size size) {
+    gtk_widget_set_size_request(window_, size.width, size.height);
+}
+
+void GtkWindowImpl::makeKeyAndOrderFront() {
+    gtk_widget_show_all(window_);
+    guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    // A real timestamp, so the window manager lets a window shown from the
+    // tray, the hotkey or a second start take the focus.
+    GdkWindow* gdkWindow = gtk_widget_get_window(window_);
+    if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) time = gdk_x11_get_server_time(gdkWindow);
+#endif
+    gtk_window_present_with_time(widget(), time);
+}
+
+void GtkWindowImpl::orderOut() { gtk_widget_hide(window_); }
+
+bool GtkWindowImpl::isVisible() const { return gtk_widget_get_visible(window_); }
+
+void GtkWindowImpl::beginSheet(platform::Window& sheet) {
+    auto& child = static_cast<GtkWindowImpl&>(sheet);
+    child.isSheet_ = true;
+    GtkWindow* w = child.widget();
+    gtk_window_set_transient_for(w, widget());
+    gtk_window_set_modal(w, TRUE);
+    gtk_window_set_destroy_with_parent(w, TRUE);
+    gtk_window_set_skip_taskbar_hint(w, TRUE);
+    gtk_window_set_position(w, GTK_WIN_POS_CENTER_ON_PARENT);
+    child.makeKeyAndOrderFront();
+}
+
+void GtkWindowImpl::endSheet(platform::Window& sheet) {
+    auto& child = static_cast<GtkWindowImpl&>(sheet);
+    gtk_widget_hide(child.window_);
+    gtk_window_set_modal(child.widget(), FALSE);
+    child.isSheet_ = false;
+    if (isVisible()) gtk_window_present(widget());
+}
+
+gboolean GtkWindowImpl::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    // The program owns the window's life; closing only takes it off the screen.
+    if (window->closable_) gtk_widget_hide(window->window_);
+    return TRUE;
+}
+
+gboolean GtkWindowImpl::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    if (window->system_.keys().keyPressed(*event)) return TRUE;
+    // A page that cannot post to the program (the one-line page of a missing
+    // template) has no way to close its sheet: Escape asks to cancel for it.
+    if (event->keyval == GDK_KEY_Escape && window->isSheet_ && window->view_ &&
+        !window->view_->pageCanPost()) {
+        window->view_->postFromProgram(R"({"action":"cancel"})");
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean GtkWindowImpl::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
+    static_cast<GtkWindowImpl*>(self)->system_.keys().keyReleased(*event);
+    return FALSE;
+}
+
+gboolean GtkWindowImpl::onFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
+    static_cast<GtkWindowImpl*>(self)->system_.keys().focusLost();
+    return FALSE;
+}
+
+std::unique_ptr<platform::Window> GtkWindowSystem::createWindow(
+    const platform::WindowOptions& options) {
+    return std::make_unique<GtkWindowImpl>(*this, options);
+}
+
+std::unique_ptr<platform::WebView> GtkWindowSystem::createWebView(
+    platform::Window& window, const std::string& handlerName,
+    platform::ScriptMessageHandler& handler, platform::WebView* related) {
+    return std::make_unique<GtkWebViewImpl>(*this, nextViewId_++,
+                                            static_cast<GtkWindowImpl&>(window), handlerName,
+                                            handler, static_cast<GtkWebViewImpl*>(related));
+}
+
+void GtkWindowSystem::setAccessory(bool accessory) {
+    accessory_ = accessory;
+    for (auto* window : windows_) {
+        gtk_window_set_skip_taskbar_hint(window->widget(), accessory);
+        gtk_window_set_skip_pager_hint(window->widget(), accessory);
+    }
+}
+
+GtkWindow* GtkWindowSystem::modalParent() const {
+    for (auto* window : windows_) {
+        if (window->isSheet() && window->isVisible()) return window->widget();
+    }
+    return windows_.empty() ? nullptr : windows_.front()->widget();
+}
+
+#ifdef GDK_WINDOWING_X11
+// Whether the X input focus is in `window`. While a key grab is active (the
+// global shortcut's own press) GTK reports the window inactive, but the
+// focus has not moved.
+static bool hasX11Focus(GtkWidget* window) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return false;
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const ::Window ours = GDK_WINDOW_XID(gdkWindow);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may sit on a child of the toplevel: walk up to the root.
+    for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
+        if (focus == ours) return true;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return false;
+}
+#endif
+
+bool GtkWindowSystem::anyWindowActive() const {
+    return std::any_of(windows_.begin(), windows_.end(), [](GtkWindowImpl* window) {
+        if (!window->isVisible()) return false;
+        if (gtk_window_is_active(window->widget())) return true;
+#ifdef GDK_WINDOWING_X11
+        return hasX11Focus(GTK_WIDGET(window->widget()));
+#else
+        return false;
+#endif
+    });
+}
+
+void GtkWindowSystem::removed(GtkWindowImpl* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+void GtkWindowSystem::removed(GtkWebViewImpl* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
+
+}  // namespace vantarel::gtk

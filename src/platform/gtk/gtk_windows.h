@@ -1,0 +1,86 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace vantarel::gtk {
+
+class GtkKeyMonitors;
+class GtkWindowSystem;
+class GtkWebViewImpl;
+
+// A top-level GtkWindow. Closing never destroys it while the program holds it:
+// a closable window hides, a window without a close button ignores the request.
+class GtkWindowImpl : public platform::Window {
+public:
+    GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options);
+    ~GtkWindowImpl() override;
+    GtkWindowImpl(const GtkWindowImpl&) = delete;
+    GtkWindowImpl& operator=(const GtkWindowImpl&) = delete;
+
+    void setTitle(const std::string& title) override;
+    void center() override;
+    void setMinSize(platform::Size size) override;
+    void makeKeyAndOrderFront() override;
+    void orderOut() override;
+    bool isVisible() const override;
+    void beginSheet(platform::Window& sheet) override;
+    void endSheet(platform::Window& sheet) override;
+
+    GtkWindow* widget() const { return GTK_WINDOW(window_); }
+    bool isSheet() const { return isSheet_; }
+    // The web view that fills the window, if any (set by the view itself).
+    void setView(GtkWebViewImpl* view) { view_ = view; }
+    GtkWebViewImpl* view() const { return view_; }
+
+private:
+    static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+
+    GtkWindowSystem& system_;
+    GtkWidget* window_;  // owned: destroyed with this object
+    bool closable_;
+    bool isSheet_ = false;
+    GtkWebViewImpl* view_ = nullptr;
+};
+
+class GtkWindowSystem : public platform::WindowSystem {
+public:
+    explicit GtkWindowSystem(GtkKeyMonitors& keys) : keys_(keys) {}
+
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& options) override;
+    std::unique_ptr<platform::WebView> createWebView(platform::Window& window,
+                                                     const std::string& handlerName,
+                                                     platform::ScriptMessageHandler& handler,
+                                                     platform::WebView* related) override;
+
+    // Accessory programs keep their windows out of the taskbar and pager.
+    void setAccessory(bool accessory);
+    bool isAccessory() const { return accessory_; }
+    // The window a modal alert or chooser belongs to: the open sheet, else the
+    // first (main) window; nothing before any window exists.
+    GtkWindow* modalParent() const;
+    bool anyWindowActive() const;
+    GtkKeyMonitors& keys() { return keys_; }
+    // Views alive now, oldest first (the board's view is the first one).
+    const std::vector<GtkWebViewImpl*>& views() const { return views_; }
+
+    void added(GtkWindowImpl* window) { windows_.push_back(window); }
+    void removed(GtkWindowImpl* window);
+    void added(GtkWebViewImpl* view) { views_.push_back(view); }
+    void removed(GtkWebViewImpl* view);
+
+private:
+    GtkKeyMonitors& keys_;
+    bool accessory_ = false;
+    std::uint64_t nextViewId_ = 1;
+    std::vector<GtkWindowImpl*> windows_;
+    std::vector<GtkWebViewImpl*> views_;
+};
+
+}  // namespace vantarel::gtk

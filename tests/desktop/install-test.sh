@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks that everything a
+# distribution expects is where it belongs.
+set -euo pipefail
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+test -x "$prefix/bin/vantarel"
+test -f "$prefix/share/icons/hicolor/scalable/apps/org.vantarel.Vantarel.svg"
+entry="$prefix/share/applications/org.vantarel.Vantarel.desktop"
+test -f "$entry"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
+# Every template in the source tree is installed beside the others.
+source_resources="$(dirname "$0")/../../resources"
+for template in "$source_resources"/*.html; do
+  [ -e "$template" ] || continue
+  cmp "$template" "$prefix/share/vantarel/$(basename "$template")"
+done
+"$prefix/bin/vantarel" --version | grep -q '^vantarel '
+echo "installed into $prefix: ok"

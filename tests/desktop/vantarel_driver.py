@@ -1,0 +1,233 @@
+"""Starts the real program in a private configuration folder and talks to it
+through its test socket (VANTAREL_TEST_SOCKET): scripts run in the board or
+dialog page, and the state of its windows."""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+
+HANDLER = "vantarel"
+
+# Used when the source tree has no page templates of its own yet: just enough
+# page to show the library's titles and to post messages.
+MINIMAL_MAIN = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Vantarel</title></head>
+<body><script type="application/json" id="library">{{GROUPS_JSON}}</script><div id="board"></div>
+<script>
+const groups = JSON.parse(document.getElementById('library').textContent);
+const board = document.getElementById('board');
+for (const g of groups) {
+  const box = document.createElement('section');
+  const h = document.createElement('h2'); h.textContent = g.title; box.appendChild(h);
+  for (const l of g.links) {
+    const b = document.createElement('button'); b.textContent = l.title;
+    b.onclick = () => window.webkit.messageHandlers.vantarel.postMessage({action: 'click', linkId: l.id});
+    box.appendChild(b);
+  }
+  board.appendChild(box);
+}
+</script></body></html>"""
+
+MINIMAL_DIALOG = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>{{DIALOG_TITLE}}</title></head>
+<body><h1>{{DIALOG_TITLE}}</h1><script>const link = {{LINK_JSON}};
+function post(b) { window.webkit.messageHandlers.vantarel.postMessage(b); }</script>{{EDIT_BUTTONS}}</body></html>"""
+
+MINIMAL_GROUP_DIALOG = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>{{DIALOG_TITLE}}</title></head>
+<body><h1>{{DIALOG_TITLE}}</h1><script>const group = {{GROUP_JSON}};
+function post(b) { window.webkit.messageHandlers.vantarel.postMessage(b); }</script></body></html>"""
+
+
+def template_folder(source_resources, scratch, without=()):
+    """A folder with the three templates: the project's own when it has them,
+    else the minimal ones above. Names in `without` are left out."""
+    folder = os.path.join(scratch, "templates")
+    os.makedirs(folder, exist_ok=True)
+    fallback = {"main.html": MINIMAL_MAIN, "dialog.html": MINIMAL_DIALOG,
+                "group-dialog.html": MINIMAL_GROUP_DIALOG}
+    for name, text in fallback.items():
+        if name in without:
+            continue
+        real = os.path.join(source_resources, name)
+        if os.path.isfile(real):
+            shutil.copyfile(real, os.path.join(folder, name))
+        else:
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+    return folder
+
+
+def wait_for(condition, timeout=15.0, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = condition()
+        if last:
+            return last
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what} (last value: {last!r})")
+
+
+class Program:
+    def __init__(self, exe, scratch, templates):
+        self.exe = exe
+        self.scratch = scratch
+        self.config = os.path.join(scratch, "config")
+        self.home = os.path.join(scratch, "home")
+        self.socket_path = os.path.join(scratch, "test.sock")
+        os.makedirs(self.home, exist_ok=True)
+        self.env = dict(os.environ)
+        self.env.update(XDG_CONFIG_HOME=self.config, HOME=self.home,
+                        VANTAREL_RESOURCES=templates, VANTAREL_TEST_SOCKET=self.socket_path)
+        self.process = None
+        self.output = os.path.join(scratch, "program.log")
+
+    @property
+    def folder(self):
+        return os.path.join(self.config, "vantarel")
+
+    @property
+    def library_path(self):
+        return os.path.join(self.folder, "library.json")
+
+    def library(self):
+        with open(self.library_path, "rb") as f:
+            return json.loads(f.read().decode("utf-8"))
+
+    def start(self):
+        with open(self.output, "wb") as log:
+            self.process = subprocess.Popen([self.exe], env=self.env, stdout=log, stderr=log)
+        wait_for(lambda: os.path.exists(self.socket_path) or self.process.poll() is not None,
+                 what="the test socket")
+        if self.process.poll() is not None:
+            raise AssertionError(f"program ended at start: {self.log()}")
+        self.wait_board_loaded()
+
+    def run_again(self, *arguments, timeout=20):
+        """Starts the program a second time; gives (exit code, output)."""
+        done = subprocess.run([self.exe, *arguments], env=self.env, capture_output=True,
+                              timeout=timeout)
+        return done.returncode, done.stdout.decode() + done.stderr.decode()
+
+    def log(self):
+        with open(self.output, "rb") as f:
+            return f.read().decode(errors="replace")[-4000:]
+
+    def ask(self, target, script=""):
+        with socket.socket(socket.AF_UNIX) as s:
+            s.settimeout(10)
+            s.connect(self.socket_path)
+            s.sendall((json.dumps({"target": target, "script": script}) + "\n").encode())
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+        text = data.decode().strip()
+        if text.startswith("error:"):
+            raise RuntimeError(text)
+        return json.loads(text)
+
+    def windows(self):
+        return self.ask("windows")
+
+    def window(self, title):
+        for window in self.windows():
+            if window["title"] == title:
+                return window
+        return None
+
+    def evaluate(self, script, target="board"):
+        return self.ask(target, script)
+
+    def post(self, body, target="board", later=False):
+        """Posts a message from inside the page, the way page script does;
+        `later` posts it after this request has been answered (for messages
+        that end the program)."""
+        script = f"window.webkit.messageHandlers.{HANDLER}.postMessage({json.dumps(body)})"
+        if later:
+            script = f"setTimeout(() => {{ {script}; }}, 100)"
+        script += "; true"
+        return self.ask(target, script)
+
+    def page_ready(self, target="board"):
+        try:
+            # A new view first holds an empty page that is "complete" too.
+            return self.evaluate("document.readyState == 'complete' && !!document.body"
+                                 " && document.body.childElementCount > 0", target) is True
+        except (RuntimeError, OSError, ValueError):
+            return False
+
+    def wait_board_loaded(self):
+        wait_for(self.page_ready, what="the board page")
+
+    def board_text(self):
+        return self.evaluate("document.body.innerText")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def process_table():
+    """{pid: (parent, state, name)} of every process."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        table[int(entry)] = (int(fields[1]), fields[0], name)
+    return table
+
+
+def descendant_names(pid):
+    """Names of every process below `pid`."""
+    table = process_table()
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        for child, (up, _, name) in table.items():
+            if up == parent:
+                found.append(name)
+                todo.append(child)
+    return found
+
+
+def zombie_children(pid):
+    """Children of `pid` that ended and were never reaped."""
+    zombies = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        state, parent = fields[0], int(fields[1])
+        if parent == pid and state == "Z":
+            zombies.append(int(entry))
+    return zombies
+
+
+class Scratch:
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="vantarel-desktop-")
+        return self.path
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
