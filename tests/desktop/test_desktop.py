@@ -28,6 +28,14 @@ def link(link_id, title, action, payload):
             "actionType": action, "payload": payload}
 
 
+def environ_of(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return f.read().split(b"\0")
+    except OSError:
+        return []
+
+
 class DesktopTest(unittest.TestCase):
     def setUp(self):
         self.scratch_context = Scratch()
@@ -176,8 +184,12 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: program.window("Shortcuts Manager")["visible"],
                  what="the second start to show the window")
         self.assertIsNone(program.process.poll())
+        # Other tests may run their own instance at the same time: count only
+        # the processes of this test's configuration.
         running = subprocess.run(["pgrep", "-x", "-f", EXE], capture_output=True, text=True)
-        self.assertEqual(running.stdout.split(), [str(program.process.pid)])
+        marker = ("XDG_CONFIG_HOME=" + program.config).encode()
+        ours = [pid for pid in running.stdout.split() if marker in environ_of(pid)]
+        self.assertEqual(ours, [str(program.process.pid)])
 
     def test_the_global_shortcut_toggles_the_window(self):
         program = self.start(one_group([]))

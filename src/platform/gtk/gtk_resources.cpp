@@ -24,7 +24,8 @@ std::vector<std::string> defaultResourceFolders() {
     std::vector<std::string> folders;
     if (const char* fromEnvironment = g_getenv("VANTAREL_RESOURCES"); fromEnvironment &&
                                                                        *fromEnvironment) {
-        folders.emplace_back(fromEnvironment);
+        // An override replaces the search, so a template left out of it is missing.
+        return {fromEnvironment};
     }
     if (char* exe = g_file_read_link("/proc/self/exe", nullptr)) {
         const std::string dir = takeString(g_path_get_dirname(exe));

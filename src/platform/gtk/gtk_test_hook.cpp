@@ -5,6 +5,8 @@
 #include <glib/gstdio.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -113,7 +115,21 @@ void onLine(GObject* source, GAsyncResult* result, gpointer data) {
                              [request](const std::string& answer) { reply(request, answer); });
 }
 
+// The hook runs script in the pages, so only our own user may use it.
+bool peerIsOurUser(GSocketConnection* connection) {
+    GCredentials* credentials =
+        g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
+    if (!credentials) return false;
+    const bool same = g_credentials_get_unix_user(credentials, nullptr) == getuid();
+    g_object_unref(credentials);
+    return same;
+}
+
 gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer windows) {
+    if (!peerIsOurUser(connection)) {
+        g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+        return TRUE;
+    }
     auto* request = new Request{static_cast<GtkWindowSystem*>(windows),
                                 GObjectPtr<GSocketConnection>::ref(connection), {}};
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
@@ -140,6 +156,7 @@ void startTestHook(GtkWindowSystem& windows) {
         g_object_unref(service);
         return;
     }
+    g_chmod(path, 0600);
     // Lives as long as the process.
     g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), &windows);
     g_socket_service_start(service);
