@@ -7,8 +7,9 @@ namespace vantarel {
 std::string AppDelegate::generateHTML() const {
     // "<" is written as \u003c so no library string can end the script
     // element or open a comment inside it.
-    const auto json = encodeLibrary(groups);
-    const std::string libraryText = json ? scriptSafeJson(*json) : "[]";
+    const auto json = encodeLibrary(groups, JsonStyle::Script);
+    static const std::string kEmptyLibrary = "[]";
+    const std::string& libraryText = json ? *json : kEmptyLibrary;
     // Read on every render: the template is not cached.
     auto text = readTemplate(platform_.resources, "main", "html");
     if (!text) return missingTemplatePage("main.html");

@@ -4,16 +4,17 @@
 
 namespace vantarel {
 
-// The four fields the group dialog edits, as one compact JSON object.
+// The four fields the group dialog edits, as one compact JSON object safe
+// inside a <script> element.
 static std::optional<std::string> groupDialogJson(const LinkGroup& group) {
     std::string out = "{\"title\":";
-    bool ok = appendJsonString(out, group.title);
+    bool ok = appendJsonString(out, group.title, JsonStyle::Script);
     out += ",\"headerColor\":";
-    ok = ok && appendJsonString(out, group.headerColor);
+    ok = ok && appendJsonString(out, group.headerColor, JsonStyle::Script);
     out += ",\"bgColor\":";
-    ok = ok && appendJsonString(out, group.bgColor);
+    ok = ok && appendJsonString(out, group.bgColor, JsonStyle::Script);
     out += ",\"icon\":";
-    ok = ok && appendJsonString(out, group.icon);
+    ok = ok && appendJsonString(out, group.icon, JsonStyle::Script);
     out += "}";
     if (!ok) return std::nullopt;
     return out;
@@ -36,7 +37,7 @@ std::string AppDelegate::generateGroupDialogHTML(const std::optional<LinkGroup>&
     const std::string title = group ? "Edit Group" : "Add New Group";
     std::string groupJson = "null";
     if (group) {
-        if (auto json = groupDialogJson(*group)) groupJson = scriptSafeJson(*json);
+        if (auto json = groupDialogJson(*group)) groupJson = std::move(*json);
     }
     auto text = readTemplate(platform_.resources, "group-dialog", "html");
     if (!text) return missingTemplatePage("group-dialog.html");

@@ -33,7 +33,7 @@ std::string AppDelegate::generateDialogHTML(const std::optional<QuickLink>& link
                                             bool showDelete) const {
     std::string linkJson = "null";
     if (link) {
-        if (auto json = encodeLink(*link)) linkJson = scriptSafeJson(*json);
+        if (auto json = encodeLink(*link, JsonStyle::Script)) linkJson = std::move(*json);
     }
     const std::string title = link ? "Edit Link" : "Add New Link";
     const std::string buttons = showDelete ? kEditButtons : "";

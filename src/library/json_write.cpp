@@ -32,9 +32,9 @@ void appendKey(std::string& out, const char* key) {
     out.append("\":");
 }
 
-bool appendMember(std::string& out, const char* key, const std::string& value) {
+bool appendMember(std::string& out, const char* key, const std::string& value, JsonStyle style) {
     appendKey(out, key);
-    return appendJsonString(out, value);
+    return appendJsonString(out, value, style);
 }
 
 void appendMember(std::string& out, const char* key, std::int64_t value) {
@@ -42,28 +42,28 @@ void appendMember(std::string& out, const char* key, std::int64_t value) {
     out.append(std::to_string(value));
 }
 
-bool appendLink(std::string& out, const QuickLink& link) {
+bool appendLink(std::string& out, const QuickLink& link, JsonStyle style) {
     out.push_back('{');
-    bool ok = appendMember(out, "id", link.id);
+    bool ok = appendMember(out, "id", link.id, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "title", link.title);
+    ok = ok && appendMember(out, "title", link.title, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "icon", link.icon);
+    ok = ok && appendMember(out, "icon", link.icon, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "color", link.color);
+    ok = ok && appendMember(out, "color", link.color, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "actionType", link.actionType);
+    ok = ok && appendMember(out, "actionType", link.actionType, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "payload", link.payload);
+    ok = ok && appendMember(out, "payload", link.payload, style);
     out.push_back('}');
     return ok;
 }
 
-bool appendGroup(std::string& out, const LinkGroup& group) {
+bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
     out.push_back('{');
-    bool ok = appendMember(out, "id", group.id);
+    bool ok = appendMember(out, "id", group.id, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "title", group.title);
+    ok = ok && appendMember(out, "title", group.title, style);
     out.push_back(',');
     appendMember(out, "x", group.x);
     out.push_back(',');
@@ -73,18 +73,18 @@ bool appendGroup(std::string& out, const LinkGroup& group) {
     out.push_back(',');
     appendMember(out, "h", group.h);
     out.push_back(',');
-    ok = ok && appendMember(out, "headerColor", group.headerColor);
+    ok = ok && appendMember(out, "headerColor", group.headerColor, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "bgColor", group.bgColor);
+    ok = ok && appendMember(out, "bgColor", group.bgColor, style);
     out.push_back(',');
-    ok = ok && appendMember(out, "icon", group.icon);
+    ok = ok && appendMember(out, "icon", group.icon, style);
     out.push_back(',');
     appendKey(out, "collapsed");
     out.append(group.collapsed ? "true" : "false");
     out.append(",\"links\":[");
     for (std::size_t i = 0; ok && i < group.links.size(); ++i) {
         if (i) out.push_back(',');
-        ok = appendLink(out, group.links[i]);
+        ok = appendLink(out, group.links[i], style);
     }
     out.append("]}");
     return ok;
@@ -92,7 +92,7 @@ bool appendGroup(std::string& out, const LinkGroup& group) {
 
 }  // namespace
 
-bool appendJsonString(std::string& out, std::string_view text) {
+bool appendJsonString(std::string& out, std::string_view text, JsonStyle style) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t i = 0;
@@ -109,6 +109,10 @@ bool appendJsonString(std::string& out, std::string_view text) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
             case '/': out.append("\\/"); break;
+            case '<':
+                if (style == JsonStyle::Script) out.append("\\u003c");
+                else out.push_back('<');
+                break;
             case '\b': out.append("\\b"); break;
             case '\f': out.append("\\f"); break;
             case '\n': out.append("\\n"); break;
@@ -129,40 +133,41 @@ bool appendJsonString(std::string& out, std::string_view text) {
     return true;
 }
 
-std::optional<std::string> encodeLink(const QuickLink& link) {
+std::optional<std::string> encodeLink(const QuickLink& link, JsonStyle style) {
     std::string out;
-    if (!appendLink(out, link)) return std::nullopt;
+    if (!appendLink(out, link, style)) return std::nullopt;
     return out;
 }
 
-std::optional<std::string> encodeGroup(const LinkGroup& group) {
+std::optional<std::string> encodeGroup(const LinkGroup& group, JsonStyle style) {
     std::string out;
-    if (!appendGroup(out, group)) return std::nullopt;
+    if (!appendGroup(out, group, style)) return std::nullopt;
     return out;
 }
 
-std::optional<std::string> encodeLibrary(const Library& groups) {
+// Room for the text without escapes: large libraries are written in one
+// buffer that is never copied to grow.
+static std::size_t estimatedSize(const Library& groups) {
+    std::size_t size = 2;
+    for (const auto& g : groups) {
+        size += 200 + g.id.size() + g.title.size() + g.headerColor.size() + g.bgColor.size() +
+                g.icon.size();
+        for (const auto& l : g.links)
+            size += 80 + l.id.size() + l.title.size() + l.icon.size() + l.color.size() +
+                    l.actionType.size() + l.payload.size();
+    }
+    return size + size / 16;
+}
+
+std::optional<std::string> encodeLibrary(const Library& groups, JsonStyle style) {
     std::string out;
-    out.reserve(groups.size() * 4096);
+    out.reserve(estimatedSize(groups));
     out.push_back('[');
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i) out.push_back(',');
-        if (!appendGroup(out, groups[i])) return std::nullopt;
+        if (!appendGroup(out, groups[i], style)) return std::nullopt;
     }
     out.push_back(']');
-    return out;
-}
-
-std::string scriptSafeJson(std::string_view json) {
-    std::string out;
-    out.reserve(json.size() + 64);
-    std::size_t pos = 0;
-    for (std::size_t lt = json.find('<'); lt != std::string_view::npos; lt = json.find('<', pos)) {
-        out.append(json.substr(pos, lt - pos));
-        out.append("\\u003c");
-        pos = lt + 1;
-    }
-    out.append(json.substr(pos));
     return out;
 }
 

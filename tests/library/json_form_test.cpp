@@ -135,7 +135,7 @@ TEST(JsonRead, AcceptedShapes) {
 
 TEST(JsonForm, ScriptSafeTextKeepsTheValue) {
     QuickLink link{"i", "<!--<script></script>", "", "", "", ""};
-    const std::string safe = scriptSafeJson(*encodeLink(link));
+    const std::string safe = *encodeLink(link, JsonStyle::Script);
     EXPECT_EQ(safe.find('<'), std::string::npos);
     EXPECT_EQ(decodeLink(safe)->title, link.title);
 }
