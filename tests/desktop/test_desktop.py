@@ -144,14 +144,36 @@ class DesktopTest(ProgramCase):
     def test_the_global_shortcut_toggles_the_window(self):
         self.start(one_group([]))
         visible = self.main_window_visible
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        wait_for(lambda: not visible(), what="the shortcut to hide the window")
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        wait_for(visible, what="the shortcut to show the window again")
+        # Extra modifiers held with the shortcut do not stop it.
+        for keys in ("super+shift+l", "super+shift+alt+l"):
+            for shown in (False, True):
+                subprocess.run(["xdotool", "key", keys], check=True, timeout=10)
+                wait_for(lambda: visible() == shown,
+                         what=f"{keys} to {'show' if shown else 'hide'} the window")
         # Super+L alone is not the shortcut.
         subprocess.run(["xdotool", "key", "super+l"], check=True, timeout=10)
         time.sleep(0.5)
         self.assertTrue(visible())
+
+    def test_holding_the_shortcut_toggles_once(self):
+        self.start(one_group([]))
+        visible = self.main_window_visible
+        subprocess.run(["xdotool", "keydown", "super+shift+l"], check=True, timeout=10)
+        try:
+            wait_for(lambda: not visible(), what="the press to hide the window")
+            # Held past the auto-repeat delay; a repeat that toggled would
+            # show the window again.
+            seen = set()
+            deadline = time.monotonic() + 1.5
+            while time.monotonic() < deadline:
+                seen.add(visible())
+        finally:
+            subprocess.run(["xdotool", "keyup", "super+shift+l"], check=True, timeout=10)
+        self.assertEqual(seen, {False})
+        # Handled after every repeat: the next press shows the window only if
+        # the held one toggled an odd number of times.
+        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
+        wait_for(visible, what="the next press to show the window")
 
     def test_quit_from_the_board_ends_the_program(self):
         program = self.start(one_group([]))
