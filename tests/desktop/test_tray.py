@@ -5,12 +5,18 @@ menu called over D-Bus."""
 import configparser
 import os
 import shlex
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_case import EXE, ProgramCase, one_group  # noqa: E402
 from tray_driver import TrayItem, Watcher  # noqa: E402
 from vantarel_driver import wait_for  # noqa: E402
+
+# How long the program waits for a watcher before it turns to an XEmbed tray,
+# with room for a loaded machine.
+WATCHER_GRACE_S = 1.5 + 1.5
 
 
 class TrayTest(ProgramCase):
@@ -89,3 +95,57 @@ class TrayTest(ProgramCase):
                          [item.service])
 
 
+
+def shown_icon_windows():
+    """(window id, is a toplevel) of each viewable window titled as the
+    fallback icon is."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantarel$"],
+                           capture_output=True, text=True, timeout=10).stdout.split()
+    windows = []
+    for window in found:
+        info = subprocess.run(["xwininfo", "-children", "-id", window],
+                              capture_output=True, text=True, timeout=10).stdout
+        parent = next((line for line in info.splitlines() if "Parent window id" in line), "")
+        windows.append((window, "(the root window)" in parent))
+    return windows
+
+
+class XEmbedFallbackTest(ProgramCase):
+    """No watcher on the bus, so the program turns to an XEmbed tray."""
+
+    def start_tray(self):
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: tray.poll() is None and (tray.kill(), tray.wait()))
+        return tray
+
+    def icon_windows_shown_by_gtk(self):
+        """The program's own view: an undocked icon is a toplevel GTK counts
+        as shown even while the X server has it unmapped."""
+        return [w for w in self.program.windows() if w["title"] == "Vantarel" and w["visible"]]
+
+    def test_the_icon_is_shown_only_while_a_tray_exists(self):
+        self.start(one_group([]))
+        # Nothing to wait on: the icon must not appear once the program has
+        # given up on a watcher.
+        time.sleep(WATCHER_GRACE_S)
+        self.assertEqual(shown_icon_windows(), [])
+        self.assertEqual(self.icon_windows_shown_by_gtk(), [])
+
+        tray = self.start_tray()
+        docked = wait_for(lambda: [w for w, toplevel in shown_icon_windows() if not toplevel],
+                          what="the icon to dock in the tray")
+        self.assertEqual(len(docked), 1)
+        self.assertEqual([w for w, toplevel in shown_icon_windows() if toplevel], [])
+        self.assertEqual(len(self.icon_windows_shown_by_gtk()), 1)
+
+        tray.terminate()
+        tray.wait(timeout=10)
+        wait_for(lambda: shown_icon_windows() == [] and self.icon_windows_shown_by_gtk() == [],
+                 what="the icon to go with the tray")
+
+        # A tray that comes back gets the icon again.
+        self.start_tray()
+        wait_for(lambda: [w for w, toplevel in shown_icon_windows() if not toplevel],
+                 what="the icon to dock in the new tray")
+        self.assertIsNone(self.program.process.poll())
