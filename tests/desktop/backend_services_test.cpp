@@ -119,15 +119,20 @@ TEST_F(Resources, TheFirstFolderHoldingTheFileWins) {
     EXPECT_FALSE(resources.pathForResource("group-dialog", "html"));
 }
 
-TEST(ResourceFolders, TheEnvironmentComesFirstThenBesideTheProgram) {
+TEST(ResourceFolders, TheEnvironmentIsTheWholeSearch) {
     g_setenv("VANTAREL_RESOURCES", "/somewhere/templates", TRUE);
     auto folders = vantarel::gtk::defaultResourceFolders();
     g_unsetenv("VANTAREL_RESOURCES");
-    ASSERT_GE(folders.size(), 4u);
-    EXPECT_EQ(folders[0], "/somewhere/templates");
+    EXPECT_EQ(folders, std::vector<std::string>{"/somewhere/templates"});
+}
+
+TEST(ResourceFolders, WithoutTheEnvironmentBesideTheProgramComesFirst) {
+    g_unsetenv("VANTAREL_RESOURCES");
+    auto folders = vantarel::gtk::defaultResourceFolders();
+    ASSERT_EQ(folders.size(), 3u);
     const auto exeDir = fs::read_symlink("/proc/self/exe").parent_path();
-    EXPECT_EQ(folders[1], (exeDir / "resources").string());
-    EXPECT_EQ(folders[2], (exeDir / ".." / "share" / "vantarel").string());
+    EXPECT_EQ(folders[0], (exeDir / "resources").string());
+    EXPECT_EQ(folders[1], (exeDir / ".." / "share" / "vantarel").string());
 }
 
 TEST(Processes, StartsDetachedAndReapsTheChild) {
