@@ -13,7 +13,8 @@ What each figure spans:
   thread in /proc; library.json's new inode. The dialog figure ends at the
   dialog page's own load event (performance.timing.loadEventEnd, whole ms).
 - idle CPU: all the program's processes and threads, once start-up work has
-  died down (the settle time is printed), over --idle seconds, from schedstat.
+  died down (the settle time is printed), over --idle seconds, from schedstat;
+  threads that end within the window are not counted (their number is shown).
 """
 
 import argparse
@@ -111,22 +112,28 @@ def shortcut_figures(program, map_watch, runs):
 
 
 def click_figures(program, stamp_file, runs):
-    forked, ran = [], []
+    """Also splits off the message's trip to the handler: its first "DEBUG:"
+    line (flushed at once) landing in the program's output file."""
+    handled, forked, ran = [], [], []
     for _ in range(runs):
         if os.path.exists(stamp_file):
             os.unlink(stamp_file)
         before = children(program.process.pid)
+        output_size = os.path.getsize(program.output)
         s = post_stamped(program, {"action": "click", "linkId": "L1"})
+        spin_until(lambda: os.path.getsize(program.output) > output_size, "the DEBUG line")
+        written = time.time_ns()
         spin_until(lambda: children(program.process.pid) - before, "the child process")
         seen = time.time_ns()
         posted = answer(s)
+        handled.append((written - posted) / 1e6)
         forked.append((seen - posted) / 1e6)
         wait_for(lambda: os.path.exists(stamp_file) and open(stamp_file).read().strip(),
                  what="the link's time stamp")
         with open(stamp_file) as f:
             ran.append((int(f.read()) - posted) / 1e6)
         time.sleep(0.2)
-    return forked, ran
+    return handled, forked, ran
 
 
 def dialog_figures(program, runs):
@@ -189,10 +196,10 @@ def settle(program, limit=60.0):
     return time.monotonic() - start
 
 
-def cpu_ns(root):
-    """CPU time of every thread of the process and its descendants, in ns
-    (schedstat: exact, where clock ticks only sample)."""
-    total = 0
+def thread_cpu_ns(root):
+    """{(pid, tid): CPU ns} of every thread of the process and its
+    descendants (schedstat: exact, where clock ticks only sample)."""
+    times = {}
     for pid in descendants(root):
         try:
             tasks = os.listdir(f"/proc/{pid}/task")
@@ -201,16 +208,20 @@ def cpu_ns(root):
         for task in tasks:
             try:
                 with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    total += int(f.read().split()[0])
+                    times[(pid, task)] = int(f.read().split()[0])
             except OSError:
                 pass
-    return total
+    return times
 
 
 def idle_cpu_ms(program, seconds):
-    before = cpu_ns(program.process.pid)
+    """(CPU ms used in the window by the threads alive at its end, new ones
+    counted whole; threads that ended in between, whose time went with them)."""
+    before = thread_cpu_ns(program.process.pid)
     time.sleep(seconds)
-    return (cpu_ns(program.process.pid) - before) / 1e6
+    after = thread_cpu_ns(program.process.pid)
+    used = sum(ns - before.get(thread, 0) for thread, ns in after.items())
+    return used / 1e6, len(before.keys() - after.keys())
 
 
 def start(exe, scratch, templates, library_bytes):
@@ -251,14 +262,15 @@ def main():
     try:
         settled_small = settle(program)
         shown = shortcut_figures(program, args.map_watch, args.runs)
-        forked, ran = click_figures(program, stamp, args.runs)
+        handled, forked, ran = click_figures(program, stamp, args.runs)
         loaded = dialog_figures(program, args.runs)
         settled_small += settle(program)
-        idle_small = idle_cpu_ms(program, args.idle)
+        idle_small, ended_small = idle_cpu_ms(program, args.idle)
     finally:
         program.stop()
     lines += [row("shortcut pressed -> main window mapped", shown, "target < 50 ms"),
               row("\"click\" posted -> child process forked", forked, "target < 5 ms"),
+              row("  of which: posted -> handler's first DEBUG line", handled, "(for reference)"),
               row("\"click\" posted -> command running (login shell)", ran, "(for reference)"),
               row("\"editLink\" posted -> dialog page load event", loaded, "target < 150 ms")]
 
@@ -271,19 +283,21 @@ def main():
         settled_big = settle(program)
         saved = save_figures(program, program.library()[0]["id"], args.runs)
         settled_big += settle(program)
-        idle_big = idle_cpu_ms(program, args.idle)
+        idle_big, ended_big = idle_cpu_ms(program, args.idle)
     finally:
         program.stop()
     lines += [row("\"moveGroup\" posted -> library.json replaced (10,000 links)", saved,
                   "target < 15 ms"),
               row(f"idle CPU over {args.idle:.0f} s, one-group library (all processes)",
-                  [idle_small], f"target 0; settled after {settled_small:.0f} s", "ms"),
+                  [idle_small], f"target 0; settled after {settled_small:.0f} s,"
+                  f" {ended_small} threads ended", "ms"),
               row(f"idle CPU over {args.idle:.0f} s, 10,000 links (all processes)",
-                  [idle_big], f"target 0; settled after {settled_big:.0f} s", "ms")]
+                  [idle_big], f"target 0; settled after {settled_big:.0f} s,"
+                  f" {ended_big} threads ended", "ms")]
 
     print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
     print("\n".join(lines))
-    print(json.dumps({"shortcut": shown, "forked": forked, "ran": ran,
+    print(json.dumps({"shortcut": shown, "handled": handled, "forked": forked, "ran": ran,
                       "dialog": loaded, "save": saved, "idle_ms": [idle_small, idle_big],
                       "library_bytes": len(big)}))
     shutil.rmtree(scratch, ignore_errors=True)
