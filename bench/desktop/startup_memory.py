@@ -128,7 +128,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--templates", help="folder with the page templates "
-                        "(default: the repository's resources, else minimal ones)")
+                        "(default: the repository's resources)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--settle", type=float, default=2.0)
     parser.add_argument("--idle", type=float, default=3.0)

@@ -119,12 +119,16 @@ TEST_F(Resources, TheFirstFolderHoldingTheFileWins) {
     EXPECT_FALSE(resources.pathForResource("group-dialog", "html"));
 }
 
-TEST(ResourceFolders, BesideTheProgramFirstOrOnlyTheOverride) {
+TEST(ResourceFolders, TheEnvironmentIsTheWholeSearch) {
     g_setenv("VANTAREL_RESOURCES", "/somewhere/templates", TRUE);
     auto folders = vantarel::gtk::defaultResourceFolders();
     g_unsetenv("VANTAREL_RESOURCES");
     EXPECT_EQ(folders, std::vector<std::string>{"/somewhere/templates"});
-    folders = vantarel::gtk::defaultResourceFolders();
+}
+
+TEST(ResourceFolders, WithoutTheEnvironmentBesideTheProgramComesFirst) {
+    g_unsetenv("VANTAREL_RESOURCES");
+    auto folders = vantarel::gtk::defaultResourceFolders();
     ASSERT_EQ(folders.size(), 3u);
     const auto exeDir = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_EQ(folders[0], (exeDir / "resources").string());

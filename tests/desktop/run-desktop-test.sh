@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs one desktop test (a unittest name) on its own virtual screen and D-Bus
-# session: run-desktop-test.sh <vantarel executable> <source resources> <test>
+# Runs one desktop test (module.Class.test_name) on its own virtual screen and
+# D-Bus session: run-desktop-test.sh <vantarel executable> <source resources> <test>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
-export NO_AT_BRIDGE=1 GTK_A11Y=none
+export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
+cd "$here"
 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$here/test_desktop.py" -v "$3"
+  dbus-run-session -- /usr/bin/python3 -m unittest -v "$3"

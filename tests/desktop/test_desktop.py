@@ -10,22 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantarel_driver import (Program, Scratch, descendant_names, template_folder,  # noqa: E402
-                             wait_for, zombie_children)
-
-EXE = os.environ["VANTAREL_EXE"]
-SOURCE_RESOURCES = os.environ["VANTAREL_SOURCE_RESOURCES"]
-
-
-def one_group(links):
-    return [{"id": "G1", "title": "Tools", "x": 20, "y": 20, "w": 200, "h": 250,
-             "headerColor": "#1a202c", "bgColor": "#2d3748", "icon": "", "collapsed": False,
-             "links": links}]
-
-
-def link(link_id, title, action, payload):
-    return {"id": link_id, "title": title, "icon": "", "color": "#3b82f6",
-            "actionType": action, "payload": payload}
+from desktop_case import EXE, ProgramCase, link, one_group  # noqa: E402
+from vantarel_driver import descendant_names, wait_for, zombie_children  # noqa: E402
 
 
 def environ_of(pid):
@@ -36,31 +22,7 @@ def environ_of(pid):
         return []
 
 
-class DesktopTest(unittest.TestCase):
-    def setUp(self):
-        self.scratch_context = Scratch()
-        self.scratch = self.scratch_context.__enter__()
-        self.addCleanup(self.scratch_context.__exit__, None, None, None)
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-            # Shown by ctest --output-on-failure.
-            print("--- program output ---\n" + self.program.log(), file=sys.stderr)
-
-    def start(self, library=None, library_bytes=None, without=()):
-        templates = template_folder(SOURCE_RESOURCES, self.scratch, without)
-        self.program = Program(EXE, self.scratch, templates)
-        if library is not None:
-            library_bytes = json.dumps(library).encode()
-        if library_bytes is not None:
-            os.makedirs(self.program.folder, exist_ok=True)
-            with open(self.program.library_path, "wb") as f:
-                f.write(library_bytes)
-        self.program.start()
-        return self.program
-
+class DesktopTest(ProgramCase):
     def test_first_start_writes_the_example_library_and_shows_it(self):
         program = self.start()
         groups = program.library()
@@ -192,16 +154,38 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(ours, [str(program.process.pid)])
 
     def test_the_global_shortcut_toggles_the_window(self):
-        program = self.start(one_group([]))
-        visible = lambda: program.window("Shortcuts Manager")["visible"]  # noqa: E731
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        wait_for(lambda: not visible(), what="the shortcut to hide the window")
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        wait_for(visible, what="the shortcut to show the window again")
+        self.start(one_group([]))
+        visible = self.main_window_visible
+        # Extra modifiers held with the shortcut do not stop it.
+        for keys in ("super+shift+l", "super+shift+alt+l"):
+            for shown in (False, True):
+                subprocess.run(["xdotool", "key", keys], check=True, timeout=10)
+                wait_for(lambda: visible() == shown,
+                         what=f"{keys} to {'show' if shown else 'hide'} the window")
         # Super+L alone is not the shortcut.
         subprocess.run(["xdotool", "key", "super+l"], check=True, timeout=10)
         time.sleep(0.5)
         self.assertTrue(visible())
+
+    def test_holding_the_shortcut_toggles_once(self):
+        self.start(one_group([]))
+        visible = self.main_window_visible
+        subprocess.run(["xdotool", "keydown", "super+shift+l"], check=True, timeout=10)
+        try:
+            wait_for(lambda: not visible(), what="the press to hide the window")
+            # Held past the auto-repeat delay; a repeat that toggled would
+            # show the window again.
+            seen = set()
+            deadline = time.monotonic() + 1.5
+            while time.monotonic() < deadline:
+                seen.add(visible())
+        finally:
+            subprocess.run(["xdotool", "keyup", "super+shift+l"], check=True, timeout=10)
+        self.assertEqual(seen, {False})
+        # Handled after every repeat: the next press shows the window only if
+        # the held one toggled an odd number of times.
+        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
+        wait_for(visible, what="the next press to show the window")
 
     def test_quit_from_the_board_ends_the_program(self):
         program = self.start(one_group([]))

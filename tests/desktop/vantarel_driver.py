@@ -12,50 +12,18 @@ import time
 
 HANDLER = "vantarel"
 
-# Used when the source tree has no page templates of its own yet: just enough
-# page to show the library's titles and to post messages.
-MINIMAL_MAIN = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Vantarel</title></head>
-<body><script type="application/json" id="library">{{GROUPS_JSON}}</script><div id="board"></div>
-<script>
-const groups = JSON.parse(document.getElementById('library').textContent);
-const board = document.getElementById('board');
-for (const g of groups) {
-  const box = document.createElement('section');
-  const h = document.createElement('h2'); h.textContent = g.title; box.appendChild(h);
-  for (const l of g.links) {
-    const b = document.createElement('button'); b.textContent = l.title;
-    b.onclick = () => window.webkit.messageHandlers.vantarel.postMessage({action: 'click', linkId: l.id});
-    box.appendChild(b);
-  }
-  board.appendChild(box);
-}
-</script></body></html>"""
-
-MINIMAL_DIALOG = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>{{DIALOG_TITLE}}</title></head>
-<body><h1>{{DIALOG_TITLE}}</h1><script>const link = {{LINK_JSON}};
-function post(b) { window.webkit.messageHandlers.vantarel.postMessage(b); }</script>{{EDIT_BUTTONS}}</body></html>"""
-
-MINIMAL_GROUP_DIALOG = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>{{DIALOG_TITLE}}</title></head>
-<body><h1>{{DIALOG_TITLE}}</h1><script>const group = {{GROUP_JSON}};
-function post(b) { window.webkit.messageHandlers.vantarel.postMessage(b); }</script></body></html>"""
+TEMPLATES = ("main.html", "dialog.html", "group-dialog.html")
 
 
 def template_folder(source_resources, scratch, without=()):
-    """A folder with the three templates: the project's own when it has them,
-    else the minimal ones above. Names in `without` are left out."""
+    """A folder with the project's three page templates, but for the names
+    in `without`. The program is pointed at it alone, so a template left out
+    is missing for it."""
     folder = os.path.join(scratch, "templates")
     os.makedirs(folder, exist_ok=True)
-    fallback = {"main.html": MINIMAL_MAIN, "dialog.html": MINIMAL_DIALOG,
-                "group-dialog.html": MINIMAL_GROUP_DIALOG}
-    for name, text in fallback.items():
-        if name in without:
-            continue
-        real = os.path.join(source_resources, name)
-        if os.path.isfile(real):
-            shutil.copyfile(real, os.path.join(folder, name))
-        else:
-            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
-                f.write(text)
+    for name in TEMPLATES:
+        if name not in without:
+            shutil.copyfile(os.path.join(source_resources, name), os.path.join(folder, name))
     return folder
 
 

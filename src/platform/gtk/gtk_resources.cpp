@@ -21,12 +21,13 @@ std::optional<std::string> FolderResources::pathForResource(const std::string& n
 }
 
 std::vector<std::string> defaultResourceFolders() {
-    std::vector<std::string> folders;
+    // An explicit folder is the whole search: templates from it and others
+    // mixed silently would be hard to tell apart.
     if (const char* fromEnvironment = g_getenv("VANTAREL_RESOURCES"); fromEnvironment &&
                                                                        *fromEnvironment) {
-        // An override replaces the search, so a template left out of it is missing.
         return {fromEnvironment};
     }
+    std::vector<std::string> folders;
     if (char* exe = g_file_read_link("/proc/self/exe", nullptr)) {
         const std::string dir = takeString(g_path_get_dirname(exe));
         g_free(exe);

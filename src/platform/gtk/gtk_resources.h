@@ -6,10 +6,10 @@
 
 namespace vantarel::gtk {
 
-// Finds the page templates, first match wins: "resources" beside the
-// executable (build tree), "../share/vantarel" from it (relocated install),
-// then the data folder compiled in. $VANTAREL_RESOURCES, when set, is the
-// only folder searched.
+// Finds the page templates: in $VANTAREL_RESOURCES alone when it is set,
+// else first match wins: "resources" beside the executable (build tree),
+// "../share/vantarel" from it (relocated install), then the data folder
+// compiled in.
 class FolderResources : public platform::Resources {
 public:
     explicit FolderResources(std::vector<std::string> folders) : folders_(std::move(folders)) {}

@@ -31,7 +31,14 @@ void FallbackIcon::setIcon(GdkPixbuf* pixbuf, const std::string& toolTip) {
 
 void FallbackIcon::setVisible(bool visible) {
     visible_ = visible;
-    if (!visible) {
+    if (visible && !tray_)
+        tray_ = std::make_unique<XEmbedTrayWatch>([this](bool) { apply(); });
+    apply();
+}
+
+void FallbackIcon::apply() {
+    const bool show = visible_ && tray_ && tray_->present();
+    if (!show) {
         destroyMenu();
         if (icon_) gtk_status_icon_set_visible(icon_.get(), FALSE);
         return;
@@ -59,7 +66,7 @@ void FallbackIcon::onPopupMenu(GtkStatusIcon*, guint button, guint time, gpointe
 }
 
 void FallbackIcon::popUp(const std::vector<platform::MenuItem>& menu) {
-    if (!icon_ || !visible_) return;
+    if (!icon_ || !gtk_status_icon_get_visible(icon_.get())) return;
     destroyMenu();
     items_ = menu;
     GtkWidget* gtkMenu = gtk_menu_new();

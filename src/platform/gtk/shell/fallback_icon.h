@@ -2,13 +2,17 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/shell/xembed_tray.h"
 #include "platform/status_item.h"
 
-// A GtkStatusIcon, for X11 desktops that only have an XEmbed system tray.
+// A GtkStatusIcon, for X11 desktops that only have an XEmbed system tray. It
+// is shown only while such a tray exists: undocked, GTK would show the icon
+// as a little window of its own.
 namespace vantarel::gtkshell {
 
 class FallbackIcon {
@@ -19,7 +23,8 @@ public:
     FallbackIcon& operator=(const FallbackIcon&) = delete;
 
     void setIcon(GdkPixbuf* pixbuf, const std::string& toolTip);
-    // The icon is created on the first show.
+    // Whether the icon is wanted; it is created the first time it is wanted
+    // and a tray is there to take it.
     void setVisible(bool visible);
     bool visible() const { return visible_; }
     // Pops `menu` up at the icon, for the click being handled.
@@ -30,6 +35,8 @@ private:
     static void onPopupMenu(GtkStatusIcon*, guint button, guint time, gpointer self);
     static void onItemActivate(GtkMenuItem* item, gpointer self);
     void destroyMenu();
+    // Shows or hides the icon as wanted and as the tray allows.
+    void apply();
 
     std::function<void()> leftClick_;
     std::function<void()> rightClick_;
@@ -37,6 +44,7 @@ private:
     GObjectPtr<GdkPixbuf> pixbuf_;
     std::string toolTip_;
     bool visible_ = false;
+    std::unique_ptr<XEmbedTrayWatch> tray_;
     GObjectPtr<GtkWidget> menu_;
     std::vector<platform::MenuItem> items_;
     guint button_ = 0;

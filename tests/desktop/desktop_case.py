@@ -1,0 +1,53 @@
+"""The fixture of the end-to-end tests: a scratch folder and the real program
+started in it, with a library of the test's choosing."""
+
+import json
+import os
+import sys
+import unittest
+
+from vantarel_driver import Program, Scratch, template_folder
+
+EXE = os.environ["VANTAREL_EXE"]
+SOURCE_RESOURCES = os.environ["VANTAREL_SOURCE_RESOURCES"]
+MAIN_WINDOW = "Shortcuts Manager"
+
+
+def one_group(links):
+    return [{"id": "G1", "title": "Tools", "x": 20, "y": 20, "w": 200, "h": 250,
+             "headerColor": "#1a202c", "bgColor": "#2d3748", "icon": "", "collapsed": False,
+             "links": links}]
+
+
+def link(link_id, title, action, payload):
+    return {"id": link_id, "title": title, "icon": "", "color": "#3b82f6",
+            "actionType": action, "payload": payload}
+
+
+class ProgramCase(unittest.TestCase):
+    def setUp(self):
+        self.scratch_context = Scratch()
+        self.scratch = self.scratch_context.__enter__()
+        self.addCleanup(self.scratch_context.__exit__, None, None, None)
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+            # Shown by ctest --output-on-failure.
+            print("--- program output ---\n" + self.program.log(), file=sys.stderr)
+
+    def start(self, library=None, library_bytes=None, without=()):
+        templates = template_folder(SOURCE_RESOURCES, self.scratch, without)
+        self.program = Program(EXE, self.scratch, templates)
+        if library is not None:
+            library_bytes = json.dumps(library).encode()
+        if library_bytes is not None:
+            os.makedirs(self.program.folder, exist_ok=True)
+            with open(self.program.library_path, "wb") as f:
+                f.write(library_bytes)
+        self.program.start()
+        return self.program
+
+    def main_window_visible(self):
+        return self.program.window(MAIN_WINDOW)["visible"]
