@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
 from startup_memory import cpu_ticks, descendants  # noqa: E402
-from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
+from vantarel_driver import Program, read_line, template_folder, wait_for  # noqa: E402
 
 MAIN_WINDOW = "Shortcuts Manager"
 POST = "window.webkit.messageHandlers.vantarel.postMessage"
@@ -49,14 +49,9 @@ def send(program, script):
 
 
 def answer(s):
-    data = b""
-    while not data.endswith(b"\n"):
-        chunk = s.recv(65536)
-        if not chunk:
-            break
-        data += chunk
+    text = read_line(s)
     s.close()
-    return json.loads(data.decode())
+    return json.loads(text)
 
 
 def post_stamped(program, body):

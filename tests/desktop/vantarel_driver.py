@@ -38,6 +38,17 @@ def wait_for(condition, timeout=15.0, interval=0.1, what="condition"):
     raise AssertionError(f"timed out waiting for {what} (last value: {last!r})")
 
 
+def read_line(sock):
+    """One reply of the test socket: everything up to its line feed."""
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode()
+
+
 class Program:
     def __init__(self, exe, scratch, templates):
         self.exe = exe
@@ -88,13 +99,7 @@ class Program:
             s.settimeout(10)
             s.connect(self.socket_path)
             s.sendall((json.dumps({"target": target, "script": script}) + "\n").encode())
-            data = b""
-            while not data.endswith(b"\n"):
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
-        text = data.decode().strip()
+            text = read_line(s).strip()
         if text.startswith("error:"):
             raise RuntimeError(text)
         return json.loads(text)
