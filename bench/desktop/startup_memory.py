@@ -1,4 +1,4 @@
-"""Start-to-board-loaded time and memory of the program next to the floor (a
+"""Start-to-board-drawn time and memory of the program next to the floor (a
 bare WebKitGTK window loading a one-line page that posts one message), in one
 run, alternating. Run through run-figures.sh (its own Xvfb and D-Bus)."""
 
@@ -93,13 +93,18 @@ def run_floor(exe, settle, idle):
     return (loaded, *figures)
 
 
-def board_loaded(path):
+# The floor's end point is its inline script running; the board's like point
+# is its script having drawn the groups. The load event, which the floor never
+# waits for, is reported beside it.
+BOARD_DRAWN = "!!document.querySelector('section.group')"
+BOARD_COMPLETE = ("document.readyState == 'complete' && !!document.body"
+                  " && document.body.childElementCount > 0")
+
+
+def page_says(path, script):
     try:
         with socket.socket(socket.AF_UNIX) as s:
             s.connect(path)
-            # The view's first, empty page is "complete" too: wait for the board's.
-            script = ("document.readyState == 'complete' && !!document.body"
-                      " && document.body.childElementCount > 0")
             s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
             return s.recv(100).strip() == b"true"
     except OSError:
@@ -114,13 +119,16 @@ def run_program(exe, templates, settle, idle):
     start = time.time_ns()
     process = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    while not board_loaded(sock):
+    while not page_says(sock, BOARD_DRAWN):
         time.sleep(0.002)
-    loaded = (time.time_ns() - start) / 1e6
+    drawn = (time.time_ns() - start) / 1e6
+    while not page_says(sock, BOARD_COMPLETE):
+        time.sleep(0.002)
+    complete = (time.time_ns() - start) / 1e6
     figures = settle_and_measure(process.pid, settle, idle)
     stop(process)
     shutil.rmtree(scratch, ignore_errors=True)
-    return (loaded, *figures)
+    return (drawn, *figures, complete)
 
 
 def main():
@@ -144,7 +152,7 @@ def main():
         results["floor"].append(run_floor(args.floor, args.settle, args.idle))
         results["vantarel"].append(run_program(args.program, templates, args.settle, args.idle))
 
-    print(f"{'':10} {'start→loaded ms (median, min..max)':>36} {'RSS MiB':>9} {'PSS MiB':>9}"
+    print(f"{'':10} {'start→drawn ms (median, min..max)':>36} {'RSS MiB':>9} {'PSS MiB':>9}"
           f" {'idle CPU s':>11}")
     medians = {}
     for name, rows in results.items():
@@ -157,6 +165,10 @@ def main():
               f" {rss:9.1f} {pss:9.1f} {cpu:11.2f}")
     f, v = medians["floor"], medians["vantarel"]
     print(f"ratio      start {v[0] / f[0]:.2f}x   RSS {v[1] / f[1]:.2f}x   PSS {v[2] / f[2]:.2f}x")
+    complete = [r[4] for r in results["vantarel"]]
+    print(f"vantarel load event (median, min..max): {statistics.median(complete):.1f}"
+          f" ({min(complete):.1f}..{max(complete):.1f}) ms,"
+          f" {statistics.median(complete) / f[0]:.2f}x the floor's end point")
     print(json.dumps({"templates": templates, "runs": args.runs, "raw": results}))
     shutil.rmtree(scratch, ignore_errors=True)
 
