@@ -4,10 +4,13 @@
 
 namespace vantarel {
 
-bool matchesShortcut(const platform::KeyEvent& event) {
+bool isShortcutChord(const platform::KeyEvent& event) {
     constexpr std::uint32_t required = platform::kModifierCommand | platform::kModifierShift;
-    return !event.isRepeat && event.position == platform::KeyPosition::L &&
-           (event.modifiers & required) == required;
+    return event.position == platform::KeyPosition::L && (event.modifiers & required) == required;
+}
+
+bool matchesShortcut(const platform::KeyEvent& event) {
+    return !event.isRepeat && isShortcutChord(event);
 }
 
 void AppDelegate::setupGlobalHotkey() {
@@ -24,12 +27,9 @@ void AppDelegate::setupGlobalHotkey() {
         });
     localMonitor_ = platform_.keyMonitors.addLocalMonitor(
         [toggleLater](const platform::KeyEvent& event) {
-            // The shortcut's presses, repeats included, never reach a page.
-            const bool ours = event.position == platform::KeyPosition::L &&
-                              (event.modifiers & platform::kModifierCommand) &&
-                              (event.modifiers & platform::kModifierShift);
             if (matchesShortcut(event)) toggleLater();
-            return ours;
+            // The shortcut's presses, repeats included, never reach a page.
+            return isShortcutChord(event);
         });
 }
 

@@ -4,8 +4,10 @@
 namespace vantarel {
 
 // Command (Super) + Shift + the key in the L position; other modifiers may be
-// held too. Auto-repeated presses never match, so holding the keys down
-// toggles once.
+// held too.
+bool isShortcutChord(const platform::KeyEvent& event);
+
+// The chord, not auto-repeated: holding the keys down toggles once.
 bool matchesShortcut(const platform::KeyEvent& event);
 
 }  // namespace vantarel

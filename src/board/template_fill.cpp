@@ -35,12 +35,6 @@ std::string fillTemplate(std::string_view text, const std::vector<Replacement>& 
     return out;
 }
 
-bool isValidUtf8(std::string_view text) {
-    std::string scratch;
-    scratch.reserve(text.size() + 2);
-    return appendJsonString(scratch, text);
-}
-
 std::optional<std::string> readTemplate(platform::Resources& resources, const std::string& name,
                                         const std::string& type) {
     auto path = resources.pathForResource(name, type);

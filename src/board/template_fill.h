@@ -25,6 +25,4 @@ std::optional<std::string> readTemplate(platform::Resources& resources, const st
 // The one-line page shown in place of a missing template.
 std::string missingTemplatePage(const std::string& fileName);
 
-bool isValidUtf8(std::string_view text);
-
 }  // namespace vantarel

@@ -27,6 +27,8 @@ std::optional<QuickLink> decodeLink(std::string_view json);
 std::optional<LinkGroup> decodeGroup(std::string_view json);
 std::optional<Library> decodeLibrary(std::string_view json);
 
+bool isValidUtf8(std::string_view text);
+
 // Appends `text` as a JSON string literal. False when `text` is not valid UTF-8.
 bool appendJsonString(std::string& out, std::string_view text,
                       JsonStyle style = JsonStyle::Stored);

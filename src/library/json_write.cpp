@@ -92,6 +92,15 @@ bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
 
 }  // namespace
 
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8SequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 bool appendJsonString(std::string& out, std::string_view text, JsonStyle style) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
