@@ -47,6 +47,7 @@ GtkWebViewImpl::~GtkWebViewImpl() {
     }
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     GtkWidget* widget = GTK_WIDGET(view_.get());
+    g_signal_handlers_disconnect_by_data(widget, this);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
         gtk_container_remove(GTK_CONTAINER(parent), widget);
     }
@@ -54,7 +55,29 @@ GtkWebViewImpl::~GtkWebViewImpl() {
 
 void GtkWebViewImpl::loadHTMLString(const std::string& html) {
     pageCanPost_ = html.find("messageHandlers") != std::string::npos;
-    webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+    GtkWidget* widget = GTK_WIDGET(view_.get());
+    if (!related_ || gtk_widget_get_mapped(widget)) {
+        webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+        return;
+    }
+    // A dialog's page waits for the view's first paint. Run earlier, its
+    // script selecting text (which sets the X selection) met WebKit's first
+    // paint waiting on the same web process: both stood still for half a
+    // second. The main view loads at once, so its web process starts early.
+    pendingHTML_ = html;
+    if (!waitingForPaint_) {
+        waitingForPaint_ = true;
+        g_signal_connect_after(widget, "draw", G_CALLBACK(onFirstPaint), this);
+    }
+}
+
+gboolean GtkWebViewImpl::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self) {
+    auto* view = static_cast<GtkWebViewImpl*>(self);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstPaint), self);
+    view->waitingForPaint_ = false;
+    std::string html = std::move(view->pendingHTML_);
+    webkit_web_view_load_html(view->view_.get(), html.c_str(), nullptr);
+    return FALSE;
 }
 
 void GtkWebViewImpl::evaluateJavaScript(const std::string& script) {

@@ -39,6 +39,7 @@ public:
                             std::function<void(const std::string&)> done);
 
 private:
+    static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
 
@@ -50,6 +51,8 @@ private:
     GObjectPtr<WebKitWebView> view_;
     bool related_;
     bool pageCanPost_ = false;
+    bool waitingForPaint_ = false;
+    std::string pendingHTML_;
 };
 
 }  // namespace vantarel::gtk
