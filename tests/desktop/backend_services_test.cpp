@@ -2,11 +2,14 @@
 // template lookup and process starting.
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +158,67 @@ TEST(Processes, StartsDetachedAndReapsTheChild) {
         g_usleep(10000);
     }
     EXPECT_TRUE(noChildLeft());
+}
+
+// The child must not hold the program's descriptors (an X or bus connection
+// kept open by a long-running command) nor run with its blocked or ignored
+// signals (a command that cannot be stopped with Ctrl-C or kill).
+TEST_F(Scratch, TheChildGetsOnlyTheStandardStreamsAndDefaultSignals) {
+    const int inherited = open("/dev/null", O_RDONLY);  // no close-on-exec
+    ASSERT_GE(inherited, 3);
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    struct sigaction ignore {}, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGUSR2, &ignore, &before);
+
+    // The shell reports on descriptors; grep, which unlike a shell leaves its
+    // signal mask alone, on signals (through standard output, inherited).
+    const fs::path descriptors = root / "descriptors", signals = root / "signals";
+    const std::string script = "{ [ -e /proc/self/fd/" + std::to_string(inherited) +
+                               " ] && echo open || echo closed; } > '" + descriptors.string() +
+                               ".part' && mv '" + descriptors.string() + ".part' '" +
+                               descriptors.string() + "'";
+    vantarel::gtk::SpawnProcesses processes;
+    const auto shell = processes.launch("/bin/sh", {"-c", script});
+    const int output = open(signals.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int savedStdout = dup(1);
+    dup2(output, 1);
+    const auto grep = processes.launch("grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"});
+    dup2(savedStdout, 1);
+    close(savedStdout);
+    close(output);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    sigaction(SIGUSR2, &before, nullptr);
+    close(inherited);
+    ASSERT_TRUE(shell.started) << shell.error;
+    ASSERT_TRUE(grep.started) << grep.error;
+
+    auto lineCount = [&] {
+        const auto text = read(signals);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while ((!fs::exists(descriptors) || lineCount() < 2) && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(10000);
+    }
+    std::istringstream lines(read(signals));
+    std::string blockedLine, ignoredLine;
+    std::getline(lines, blockedLine);
+    std::getline(lines, ignoredLine);
+    const std::string descriptor = read(descriptors);
+    EXPECT_EQ(descriptor, "closed\n");
+    auto hasSignal = [](const std::string& line, int signal) {
+        const auto mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+        return (mask >> (signal - 1) & 1) != 0;
+    };
+    ASSERT_EQ(blockedLine.rfind("SigBlk:", 0), 0u) << blockedLine;
+    ASSERT_EQ(ignoredLine.rfind("SigIgn:", 0), 0u) << ignoredLine;
+    EXPECT_FALSE(hasSignal(blockedLine, SIGUSR1)) << blockedLine;
+    EXPECT_FALSE(hasSignal(ignoredLine, SIGUSR2)) << ignoredLine;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace vantarel::gtk {
 
-// Starts programs with g_spawn_async; the main loop reaps each child when it
+// Starts programs with posix_spawn; the main loop reaps each child when it
 // ends, so none is left as a zombie and none is waited for.
 class SpawnProcesses : public platform::Processes {
 public:
