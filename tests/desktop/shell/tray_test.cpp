@@ -178,8 +178,14 @@ TEST_F(TrayTest, RegistersUnderItsOwnNameWithTheItemsProperties) {
 }
 
 TEST_F(TrayTest, IconPixmapsHoldTheDrawnRocket) {
-    GVariant* pixmaps = property("IconPixmap");
-    ASSERT_NE(pixmaps, nullptr);
+    // The icon is drawn when the main loop is idle; a host reads it again on
+    // NewIcon.
+    GVariant* pixmaps = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (pixmaps) g_variant_unref(pixmaps);
+        pixmaps = property("IconPixmap");
+        return pixmaps && g_variant_n_children(pixmaps) > 0;
+    })) << "no icon was drawn";
     ASSERT_TRUE(g_variant_is_of_type(pixmaps, G_VARIANT_TYPE("a(iiay)")));
     std::map<int, int> sizes;
     for (gsize i = 0; i < g_variant_n_children(pixmaps); ++i) {

@@ -48,14 +48,11 @@ public:
 
     void setTitle(const std::string& title) override {
         title_ = title;
-        std::vector<IconImage> images;
-        for (int size : kIconSizes) images.push_back(renderTitleIcon(title, size));
-        GObjectPtr<GdkPixbuf> pixbuf = pixbufFromIcon(images.back());
-        fallback_.setIcon(pixbuf.get(), toolTip());
-        if (item_) {
-            item_->setIcon(std::move(images));
-            item_->setToolTip(toolTip());
-        }
+        if (item_) item_->setToolTip(toolTip());
+        // Drawing an emoji loads a colour font, tens of milliseconds at start:
+        // done once the main loop is idle, after the window's page is on its way.
+        if (!drawSource_)
+            drawSource_.reset(g_idle_add_full(G_PRIORITY_LOW, &TrayItem::onDraw, this, nullptr));
     }
 
     void popUpMenu(const std::vector<platform::MenuItem>& menu) override {
@@ -83,6 +80,17 @@ private:
     }
 
     std::string toolTip() const { return title_.empty() ? "Vantarel" : "Vantarel " + title_; }
+
+    static gboolean onDraw(gpointer data) {
+        auto* self = static_cast<TrayItem*>(data);
+        self->drawSource_.forget();
+        std::vector<IconImage> images;
+        for (int size : kIconSizes) images.push_back(renderTitleIcon(self->title_, size));
+        GObjectPtr<GdkPixbuf> pixbuf = pixbufFromIcon(images.back());
+        self->fallback_.setIcon(pixbuf.get(), self->toolTip());
+        if (self->item_) self->item_->setIcon(std::move(images));
+        return G_SOURCE_REMOVE;
+    }
 
     static void onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
         auto* self = static_cast<TrayItem*>(data);
@@ -112,6 +120,7 @@ private:
     FallbackIcon fallback_;
     guint watchId_ = 0;
     SourceId graceTimer_;
+    SourceId drawSource_;
 };
 
 class TrayBar final : public platform::StatusBar {
