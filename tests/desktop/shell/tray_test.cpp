@@ -293,7 +293,7 @@ TEST(TrayWithoutWatcher, RegistersWhenAWatcherAppearsLater) {
 
 // The XEmbed icon's window, when one is mapped: a window named "Vantarel"
 // of this process (GtkStatusIcon's plug), found from the root down.
-Window findMappedIcon(Display* display, Window window) {
+Window findMappedIconIn(Display* display, Window window) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
         const bool ours = std::string(name) == "Vantarel";
@@ -307,8 +307,18 @@ Window findMappedIcon(Display* display, Window window) {
     unsigned count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
     Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = findMappedIcon(display, children[i]);
+    for (unsigned i = 0; i < count && !found; ++i) found = findMappedIconIn(display, children[i]);
     if (children) XFree(children);
+    return found;
+}
+
+// Windows come and go while the tree is walked (menus, tooltips, the icon
+// itself): asking about one already gone is no failure of the program's.
+Window findMappedIcon(Display* display, Window root) {
+    GdkDisplay* gdk = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdk);
+    const Window found = findMappedIconIn(display, root);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
     return found;
 }
 
