@@ -140,10 +140,16 @@ void chooseRenderer() {
     if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+// WebKit's system memory monitor reads /proc every few seconds for as long
+// as the program runs; a resident tray program should not wake up while idle.
+// Each web process still watches its own memory. A value the user set stays.
+void quietWhileIdle() { g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE); }
+
 }  // namespace
 
 int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     chooseRenderer();
+    quietWhileIdle();
     gtk::GObjectPtr<GtkApplication> app(
         gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE));
     GApplication* application = G_APPLICATION(app.get());
