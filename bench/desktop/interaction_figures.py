@@ -13,8 +13,10 @@ What each figure spans:
   thread in /proc; library.json's new inode. The dialog figure ends at the
   dialog page's own load event (performance.timing.loadEventEnd, whole ms).
 - idle CPU: all the program's processes and threads, once start-up work has
-  died down (the settle time is printed), over --idle seconds, from schedstat;
-  threads that end within the window are not counted (their number is shown).
+  died down (the settle time is printed), in three back-to-back windows of
+  --idle seconds, from schedstat; the first still holds WebKit's deferred
+  clean-up of the interactions before it. Threads that end within a window
+  are not counted (their number is shown).
 """
 
 import argparse
@@ -31,7 +33,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from startup_memory import cpu_ticks, descendants  # noqa: E402
+from startup_memory import cpu_ticks, descendants, idle_cpu_ms  # noqa: E402
 from vantarel_driver import Program, read_line, template_folder, wait_for  # noqa: E402
 
 MAIN_WINDOW = "Shortcuts Manager"
@@ -191,32 +193,10 @@ def settle(program, limit=60.0):
     return time.monotonic() - start
 
 
-def thread_cpu_ns(root):
-    """{(pid, tid): CPU ns} of every thread of the process and its
-    descendants (schedstat: exact, where clock ticks only sample)."""
-    times = {}
-    for pid in descendants(root):
-        try:
-            tasks = os.listdir(f"/proc/{pid}/task")
-        except OSError:
-            continue
-        for task in tasks:
-            try:
-                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    times[(pid, task)] = int(f.read().split()[0])
-            except OSError:
-                pass
-    return times
-
-
-def idle_cpu_ms(program, seconds):
-    """(CPU ms used in the window by the threads alive at its end, new ones
-    counted whole; threads that ended in between, whose time went with them)."""
-    before = thread_cpu_ns(program.process.pid)
-    time.sleep(seconds)
-    after = thread_cpu_ns(program.process.pid)
-    used = sum(ns - before.get(thread, 0) for thread, ns in after.items())
-    return used / 1e6, len(before.keys() - after.keys())
+def idle_windows(program, seconds, count=3):
+    """CPU ms of `count` back-to-back windows, and how many threads ended."""
+    windows = [idle_cpu_ms(program.process.pid, seconds) for _ in range(count)]
+    return [used for used, _ in windows], sum(ended for _, ended in windows)
 
 
 def start(exe, scratch, templates, library_bytes):
@@ -226,6 +206,10 @@ def start(exe, scratch, templates, library_bytes):
         f.write(library_bytes)
     program.start()
     return program
+
+
+def in_order(values):
+    return ", ".join(f"{value:.1f}" for value in values)
 
 
 def row(name, values, target, unit="ms"):
@@ -260,7 +244,7 @@ def main():
         handled, forked, ran = click_figures(program, stamp, args.runs)
         loaded = dialog_figures(program, args.runs)
         settled_small += settle(program)
-        idle_small, ended_small = idle_cpu_ms(program, args.idle)
+        idle_small, ended_small = idle_windows(program, args.idle)
     finally:
         program.stop()
     lines += [row("shortcut pressed -> main window mapped", shown, "target < 50 ms"),
@@ -278,17 +262,17 @@ def main():
         settled_big = settle(program)
         saved = save_figures(program, program.library()[0]["id"], args.runs)
         settled_big += settle(program)
-        idle_big, ended_big = idle_cpu_ms(program, args.idle)
+        idle_big, ended_big = idle_windows(program, args.idle)
     finally:
         program.stop()
     lines += [row("\"moveGroup\" posted -> library.json replaced (10,000 links)", saved,
                   "target < 15 ms"),
-              row(f"idle CPU over {args.idle:.0f} s, one-group library (all processes)",
-                  [idle_small], f"target 0; settled after {settled_small:.0f} s,"
-                  f" {ended_small} threads ended", "ms"),
-              row(f"idle CPU over {args.idle:.0f} s, 10,000 links (all processes)",
-                  [idle_big], f"target 0; settled after {settled_big:.0f} s,"
-                  f" {ended_big} threads ended", "ms")]
+              row(f"idle CPU per {args.idle:.0f} s window, one group (all processes)",
+                  idle_small, f"target 0; in order {in_order(idle_small)}; settled after"
+                  f" {settled_small:.0f} s, {ended_small} threads ended", "ms"),
+              row(f"idle CPU per {args.idle:.0f} s window, 10,000 links (all processes)",
+                  idle_big, f"target 0; in order {in_order(idle_big)}; settled after"
+                  f" {settled_big:.0f} s, {ended_big} threads ended", "ms")]
 
     print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
     print("\n".join(lines))

@@ -1,6 +1,7 @@
-"""Start-to-board-drawn time and memory of the program next to the floor (a
-bare WebKitGTK window loading a one-line page that posts one message), in one
-run, alternating. Run through run-figures.sh (its own Xvfb and D-Bus)."""
+"""Start-to-board-drawn time, memory and idle CPU of the program next to the
+floor (a bare WebKitGTK window loading a one-line page that posts one
+message), in one run, alternating. Run through run-figures.sh (its own Xvfb
+and D-Bus)."""
 
 import argparse
 import json
@@ -16,9 +17,6 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 from vantarel_driver import template_folder  # noqa: E402
-
-TICKS = os.sysconf("SC_CLK_TCK")
-
 
 def descendants(root):
     children = {}
@@ -66,12 +64,39 @@ def cpu_ticks(root):
     return total
 
 
+def thread_cpu_ns(root):
+    """{(pid, tid): CPU ns} of every thread of the process and its
+    descendants (schedstat: exact, where clock ticks only sample)."""
+    times = {}
+    for pid in descendants(root):
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    times[(pid, task)] = int(f.read().split()[0])
+            except OSError:
+                pass
+    return times
+
+
+def idle_cpu_ms(root, seconds):
+    """(CPU ms used in the window by the threads alive at its end, new ones
+    counted whole; threads that ended in between, whose time went with them)."""
+    before = thread_cpu_ns(root)
+    assert before, f"process {root} has no threads to measure"
+    time.sleep(seconds)
+    after = thread_cpu_ns(root)
+    used = sum(ns - before.get(thread, 0) for thread, ns in after.items())
+    return used / 1e6, len(before.keys() - after.keys())
+
+
 def settle_and_measure(pid, settle, idle):
     time.sleep(settle)
     rss, pss = memory_kib(pid)
-    before = cpu_ticks(pid)
-    time.sleep(idle)
-    return rss, pss, (cpu_ticks(pid) - before) / TICKS
+    return rss, pss, idle_cpu_ms(pid, idle)[0]
 
 
 def stop(process):
@@ -139,7 +164,7 @@ def main():
                         "(default: the repository's resources)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--settle", type=float, default=2.0)
-    parser.add_argument("--idle", type=float, default=3.0)
+    parser.add_argument("--idle", type=float, default=10.0)
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="vantarel-bench-templates-")
     templates = args.templates or template_folder(
@@ -153,16 +178,16 @@ def main():
         results["vantarel"].append(run_program(args.program, templates, args.settle, args.idle))
 
     print(f"{'':10} {'start→drawn ms (median, min..max)':>36} {'RSS MiB':>9} {'PSS MiB':>9}"
-          f" {'idle CPU s':>11}")
+          f" {'idle CPU ms (median, max)':>26}")
     medians = {}
     for name, rows in results.items():
         loaded = [r[0] for r in rows]
         rss = statistics.median(r[1] for r in rows) / 1024
         pss = statistics.median(r[2] for r in rows) / 1024
-        cpu = max(r[3] for r in rows)
+        cpu = [r[3] for r in rows]
         medians[name] = (statistics.median(loaded), rss, pss)
         print(f"{name:10} {statistics.median(loaded):20.1f} ({min(loaded):.1f}..{max(loaded):.1f})"
-              f" {rss:9.1f} {pss:9.1f} {cpu:11.2f}")
+              f" {rss:9.1f} {pss:9.1f} {statistics.median(cpu):16.1f} {max(cpu):8.1f}")
     f, v = medians["floor"], medians["vantarel"]
     print(f"ratio      start {v[0] / f[0]:.2f}x   RSS {v[1] / f[1]:.2f}x   PSS {v[2] / f[2]:.2f}x")
     complete = [r[4] for r in results["vantarel"]]
