@@ -16,7 +16,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from vantarel_driver import template_folder  # noqa: E402
+from vantarel_driver import read_line, template_folder  # noqa: E402
 
 def descendants(root):
     children = {}
@@ -119,21 +119,23 @@ def run_floor(exe, settle, idle):
 
 
 # The floor's end point is its inline script running; the board's like point
-# is its script having drawn the groups. The load event, which the floor never
-# waits for, is reported beside it.
-BOARD_DRAWN = "!!document.querySelector('section.group')"
-BOARD_COMPLETE = ("document.readyState == 'complete' && !!document.body"
-                  " && document.body.childElementCount > 0")
+# is the end of parsing (domInteractive), when its inline script has drawn
+# the groups. The load event, which the floor never waits for, is reported
+# beside it. Both are the page's own wall-clock stamps (ms), read once the
+# load event is over, so no polling runs while the program starts.
+PAGE_TIMES = ("performance.timing.loadEventEnd > 0 && !!document.querySelector('section.group')"
+              " ? [performance.timing.domInteractive, performance.timing.loadEventEnd] : null")
 
 
-def page_says(path, script):
+def page_value(path, script):
+    """The script's result in the board page, or None while it cannot answer."""
     try:
         with socket.socket(socket.AF_UNIX) as s:
             s.connect(path)
             s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
-            return s.recv(100).strip() == b"true"
-    except OSError:
-        return False
+            return json.loads(read_line(s))
+    except (OSError, ValueError):
+        return None
 
 
 def run_program(exe, templates, settle, idle):
@@ -144,12 +146,10 @@ def run_program(exe, templates, settle, idle):
     start = time.time_ns()
     process = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    while not page_says(sock, BOARD_DRAWN):
-        time.sleep(0.002)
-    drawn = (time.time_ns() - start) / 1e6
-    while not page_says(sock, BOARD_COMPLETE):
-        time.sleep(0.002)
-    complete = (time.time_ns() - start) / 1e6
+    time.sleep(0.3)  # nothing to ask before the program is up
+    while not isinstance(times := page_value(sock, PAGE_TIMES), list):
+        time.sleep(0.05)
+    drawn, complete = ((stamp * 1e6 - start) / 1e6 for stamp in times)
     figures = settle_and_measure(process.pid, settle, idle)
     stop(process)
     shutil.rmtree(scratch, ignore_errors=True)
