@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 
-
 extern char** environ;
 
 namespace vantarel::gtk {
