@@ -41,7 +41,11 @@ std::string AppDelegate::generateGroupDialogHTML(const std::optional<LinkGroup>&
     }
     auto text = readTemplate(platform_.resources, "group-dialog", "html");
     if (!text) return missingTemplatePage("group-dialog.html");
-    return fillTemplate(*text, {{"{{DIALOG_TITLE}}", title},
+    // The CSS both dialogs share; without it the dialog still works, unstyled.
+    const std::string style =
+        readTemplate(platform_.resources, "dialog-common", "css").value_or("");
+    return fillTemplate(*text, {{"{{DIALOG_STYLE}}", style},
+                                {"{{DIALOG_TITLE}}", title},
                                 {"{{GROUP_JSON}}", groupJson},
                                 {"{{EDIT_BUTTONS}}", ""}});
 }

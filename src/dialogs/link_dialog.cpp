@@ -39,7 +39,11 @@ std::string AppDelegate::generateDialogHTML(const std::optional<QuickLink>& link
     const std::string buttons = showDelete ? kEditButtons : "";
     auto text = readTemplate(platform_.resources, "dialog", "html");
     if (!text) return missingTemplatePage("dialog.html");
-    return fillTemplate(*text, {{"{{DIALOG_TITLE}}", title},
+    // The CSS both dialogs share; without it the dialog still works, unstyled.
+    const std::string style =
+        readTemplate(platform_.resources, "dialog-common", "css").value_or("");
+    return fillTemplate(*text, {{"{{DIALOG_STYLE}}", style},
+                                {"{{DIALOG_TITLE}}", title},
                                 {"{{LINK_JSON}}", linkJson},
                                 {"{{EDIT_BUTTONS}}", buttons}});
 }

@@ -12,13 +12,13 @@ import time
 
 HANDLER = "vantarel"
 
-TEMPLATES = ("main.html", "dialog.html", "group-dialog.html")
+TEMPLATES = ("main.html", "dialog.html", "group-dialog.html", "dialog-common.css")
 
 
 def template_folder(source_resources, scratch, without=()):
-    """A folder with the project's three page templates, but for the names
-    in `without`. The program is pointed at it alone, so a template left out
-    is missing for it."""
+    """A folder with the project's page templates and their shared style, but
+    for the names in `without`. The program is pointed at it alone, so a
+    template left out is missing for it."""
     folder = os.path.join(scratch, "templates")
     os.makedirs(folder, exist_ok=True)
     for name in TEMPLATES:

@@ -31,6 +31,20 @@ TEST_F(LinkDialogTest, PagesForAddingAndEditing) {
     EXPECT_EQ(app->generateDialogHTML(std::nullopt, true), "Add New LinkAdd New Link|null");
 }
 
+// Both dialog pages take the shared style sheet in; without it they still work.
+TEST_F(LinkDialogTest, BothDialogsTakeTheSharedStyleAndWorkWithoutIt) {
+    installTemplate("dialog.html", "<style>{{DIALOG_STYLE}}</style>{{DIALOG_TITLE}}");
+    installTemplate("group-dialog.html", "<style>{{DIALOG_STYLE}}</style>{{DIALOG_TITLE}}");
+    installTemplate("dialog-common.css", "form { gap: 1px; }");
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
+              "<style>form { gap: 1px; }</style>Add New Link");
+    EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt),
+              "<style>form { gap: 1px; }</style>Add New Group");
+    removeTemplate("dialog-common.css");
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false), "<style></style>Add New Link");
+    EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt), "<style></style>Add New Group");
+}
+
 TEST_F(LinkDialogTest, PlaceholderTextInALinkIsNotFilledAgain) {
     QuickLink link{"id1", "{{EDIT_BUTTONS}}{{DIALOG_TITLE}}", "", "", "", ""};
     const std::string page = app->generateDialogHTML(link, true);

@@ -30,12 +30,14 @@ export function fill(text, values) {
 export const boardHtml = (groups) => fill(template('main.html'), { GROUPS_JSON: pageJson(groups) });
 
 export const linkDialogHtml = (link) => fill(template('dialog.html'), {
+  DIALOG_STYLE: template('dialog-common.css'),
   DIALOG_TITLE: link ? 'Edit Link' : 'Add New Link',
   LINK_JSON: link ? pageJson(link) : 'null',
   EDIT_BUTTONS: link ? EDIT_BUTTONS : '',
 });
 
 export const groupDialogHtml = (group) => fill(template('group-dialog.html'), {
+  DIALOG_STYLE: template('dialog-common.css'),
   DIALOG_TITLE: group ? 'Edit Group' : 'Add New Group',
   GROUP_JSON: group ? pageJson({ title: group.title, headerColor: group.headerColor, bgColor: group.bgColor, icon: group.icon }) : 'null',
   EDIT_BUTTONS: '',
