@@ -36,6 +36,11 @@ protected:
     // Presses `keys`, then the plain shortcut as a marker: X delivers in
     // order, so once the marker has arrived anything `keys` caused has too.
     std::vector<KeyEvent> pressThenMark(const std::string& keys, std::size_t expected) {
+        // Repeats the server sent before an earlier release may still sit
+        // unread; take them in first so they are not counted here.
+        gdk_display_sync(gdk_display_get_default());
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
         events_.clear();
         xdotool("key " + keys);
         xdotool("key super+shift+l");
