@@ -322,6 +322,20 @@ Window findMappedIcon(Display* display, Window root) {
     return found;
 }
 
+// Whether a GtkMenu of this process is on screen (it takes the keyboard
+// when it maps).
+bool aMenuIsMapped() {
+    GList* toplevels = gtk_window_list_toplevels();
+    bool mapped = false;
+    for (GList* at = toplevels; at; at = at->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(at->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(at->data)))
+            mapped = true;
+    }
+    g_list_free(toplevels);
+    return mapped;
+}
+
 // A client that, like the program, pops the menu up on a right click.
 class PopUpClient : public RecordingClient {
 public:
@@ -372,7 +386,8 @@ TEST(TrayFallback, AnXEmbedTrayShowsTheIconUntilAWatcherAppears) {
         // entry (separators are skipped).
         run(at + "click 3");
         EXPECT_TRUE(pumpUntil([&] { return client.clicks.size() == 2; }));
-        pumpFor(300);  // the menu maps and takes the keyboard
+        EXPECT_TRUE(pumpUntil(aMenuIsMapped)) << "the menu did not show";
+        pumpFor(50);  // let the map requests reach the server
         run("xdotool key Down Down Return");
         EXPECT_TRUE(pumpUntil([&] { return !client.actions.empty(); }));
         EXPECT_EQ(client.clicks, (std::vector<StatusClick>{StatusClick::Left, StatusClick::Right}));
