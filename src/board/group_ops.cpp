@@ -6,28 +6,25 @@
 namespace vantarel {
 
 void AppDelegate::moveGroup(const std::string& groupId, std::int64_t x, std::int64_t y) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    auto& group = groups[static_cast<std::size_t>(index)];
-    group.x = x;
-    group.y = y;
+    LinkGroup* group = findGroup(groups, groupId);
+    if (!group) return;
+    group->x = x;
+    group->y = y;
     saveData();  // the page already shows the move
 }
 
 void AppDelegate::resizeGroup(const std::string& groupId, std::int64_t w, std::int64_t h) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    auto& group = groups[static_cast<std::size_t>(index)];
-    group.w = w;
-    group.h = h;
+    LinkGroup* group = findGroup(groups, groupId);
+    if (!group) return;
+    group->w = w;
+    group->h = h;
     saveData();
 }
 
 void AppDelegate::toggleCollapse(const std::string& groupId) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    auto& group = groups[static_cast<std::size_t>(index)];
-    group.collapsed = !group.collapsed;
+    LinkGroup* group = findGroup(groups, groupId);
+    if (!group) return;
+    group->collapsed = !group->collapsed;
     saveData();
     refreshWebView();
 }
@@ -42,9 +39,10 @@ LinkGroup cloneOf(const LinkGroup& source) {
 }
 
 void AppDelegate::cloneGroup(const std::string& groupId) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    LinkGroup copy = cloneOf(groups[static_cast<std::size_t>(index)]);
+    const LinkGroup* source = findGroup(groups, groupId);
+    if (!source) return;
+    // Made before the push, which may move the source.
+    LinkGroup copy = cloneOf(*source);
     groups.push_back(std::move(copy));
     saveData();
     refreshWebView();

@@ -19,10 +19,9 @@ bool reorderLinks(std::vector<QuickLink>& links, const std::string& linkId, std:
 }
 
 void AppDelegate::deleteLinkDirect(const std::string& groupId, const std::string& linkId) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    std::erase_if(groups[static_cast<std::size_t>(index)].links,
-                  [&](const QuickLink& link) { return link.id == linkId; });
+    LinkGroup* group = findGroup(groups, groupId);
+    if (!group) return;
+    std::erase_if(group->links, [&](const QuickLink& link) { return link.id == linkId; });
     saveData();
 }
 
@@ -30,24 +29,22 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
                            const std::string& toGroupId) {
     // Every lookup happens before anything is removed, so a missing target
     // never loses the link.
-    const int from = findGroupIndex(groups, fromGroupId);
-    if (from < 0) return;
-    const int to = findGroupIndex(groups, toGroupId);
-    if (to < 0) return;
-    auto& source = groups[static_cast<std::size_t>(from)].links;
+    LinkGroup* from = findGroup(groups, fromGroupId);
+    LinkGroup* to = findGroup(groups, toGroupId);
+    if (!from || !to) return;
+    auto& source = from->links;
     const int index = findLinkIndex(source, linkId);
     if (index < 0) return;
     QuickLink link = std::move(source[static_cast<std::size_t>(index)]);
     source.erase(source.begin() + index);
-    groups[static_cast<std::size_t>(to)].links.push_back(std::move(link));
+    to->links.push_back(std::move(link));
     saveData();
 }
 
 void AppDelegate::reorderLink(const std::string& groupId, const std::string& linkId,
                               std::int64_t newIndex) {
-    const int index = findGroupIndex(groups, groupId);
-    if (index < 0) return;
-    if (!reorderLinks(groups[static_cast<std::size_t>(index)].links, linkId, newIndex)) return;
+    LinkGroup* group = findGroup(groups, groupId);
+    if (!group || !reorderLinks(group->links, linkId, newIndex)) return;
     saveData();
 }
 

@@ -1,7 +1,8 @@
 #include "board/message_members.h"
 
-#include <cmath>
 #include <limits>
+
+#include "library/json_form.h"
 
 namespace vantarel {
 
@@ -29,12 +30,7 @@ std::optional<std::int64_t> integerMember(const MessageBody& body, const char* k
         return static_cast<std::int64_t>(value);
     }
     if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        constexpr double kLimit = 9223372036854775808.0;  // 2^63
-        if (!(d >= -kLimit && d < kLimit) || std::trunc(d) != d) return std::nullopt;
-        return static_cast<std::int64_t>(d);
-    }
+    if (it->is_number_float()) return wholeInt64(it->get<double>());
     return std::nullopt;
 }
 

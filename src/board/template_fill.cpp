@@ -1,6 +1,6 @@
 #include "board/template_fill.h"
 
-#include "library/backup.h"
+#include "library/file_io.h"
 #include "library/json_form.h"
 
 namespace vantarel {
@@ -46,6 +46,15 @@ std::optional<std::string> readTemplate(platform::Resources& resources, const st
 
 std::string missingTemplatePage(const std::string& fileName) {
     return "<html><body><h1>Error: " + fileName + " not found</h1></body></html>";
+}
+
+std::string dialogPage(platform::Resources& resources, const std::string& name,
+                       std::vector<Replacement> replacements) {
+    auto text = readTemplate(resources, name, "html");
+    if (!text) return missingTemplatePage(name + ".html");
+    const std::string style = readTemplate(resources, "dialog-common", "css").value_or("");
+    replacements.emplace_back("{{DIALOG_STYLE}}", style);
+    return fillTemplate(*text, replacements);
 }
 
 }  // namespace vantarel

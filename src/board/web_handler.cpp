@@ -1,11 +1,9 @@
 #include "board/web_handler.h"
 
-
 #include "board/message_members.h"
 
 namespace vantarel {
 namespace {
-
 
 // Each row reads its members in order; one that is missing or of the wrong
 // kind drops the message before anything is called.

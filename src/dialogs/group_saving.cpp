@@ -10,13 +10,11 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto icon = stringMember(body, "icon");
     if (!title || !headerColor || !bgColor || !icon) return;
 
-    const int index = currentEditGroupId ? findGroupIndex(groups, *currentEditGroupId) : -1;
-    if (index >= 0) {
-        auto& group = groups[static_cast<std::size_t>(index)];
-        group.title = *title;
-        group.headerColor = *headerColor;
-        group.bgColor = *bgColor;
-        group.icon = *icon;
+    if (LinkGroup* group = currentEditGroupId ? findGroup(groups, *currentEditGroupId) : nullptr) {
+        group->title = *title;
+        group->headerColor = *headerColor;
+        group->bgColor = *bgColor;
+        group->icon = *icon;
     } else {
         // Each new group lands 30 pixels further along the diagonal.
         const auto offset = 50 + 30 * static_cast<std::int64_t>(groups.size());

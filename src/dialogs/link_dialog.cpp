@@ -17,16 +17,13 @@ void AppDelegate::showAddDialog(const std::string& groupId) {
 }
 
 void AppDelegate::showEditDialog(const std::string& groupId, const std::string& linkId) {
-    const int groupIndex = findGroupIndex(groups, groupId);
-    if (groupIndex < 0) return;
-    const auto& links = groups[static_cast<std::size_t>(groupIndex)].links;
-    const int linkIndex = findLinkIndex(links, linkId);
-    if (linkIndex < 0) return;
+    LinkGroup* group = findGroup(groups, groupId);
+    const QuickLink* link = group ? findLink(group->links, linkId) : nullptr;
+    if (!link) return;
     currentGroupId = groupId;
     currentLinkId = linkId;
     isEditMode = true;
-    const QuickLink link = links[static_cast<std::size_t>(linkIndex)];
-    showLinkDialog(link);
+    showLinkDialog(*link);
 }
 
 std::string AppDelegate::generateDialogHTML(const std::optional<QuickLink>& link,
@@ -37,15 +34,10 @@ std::string AppDelegate::generateDialogHTML(const std::optional<QuickLink>& link
     }
     const std::string title = link ? "Edit Link" : "Add New Link";
     const std::string buttons = showDelete ? kEditButtons : "";
-    auto text = readTemplate(platform_.resources, "dialog", "html");
-    if (!text) return missingTemplatePage("dialog.html");
-    // The CSS both dialogs share; without it the dialog still works, unstyled.
-    const std::string style =
-        readTemplate(platform_.resources, "dialog-common", "css").value_or("");
-    return fillTemplate(*text, {{"{{DIALOG_STYLE}}", style},
-                                {"{{DIALOG_TITLE}}", title},
-                                {"{{LINK_JSON}}", linkJson},
-                                {"{{EDIT_BUTTONS}}", buttons}});
+    return dialogPage(platform_.resources, "dialog",
+                      {{"{{DIALOG_TITLE}}", title},
+                       {"{{LINK_JSON}}", linkJson},
+                       {"{{EDIT_BUTTONS}}", buttons}});
 }
 
 }  // namespace vantarel

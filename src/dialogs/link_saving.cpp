@@ -21,22 +21,17 @@ static QuickLink freshLinkFrom(const QuickLink& fields) {
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
     if (!fields || !currentGroupId) return;
-    const int groupIndex = findGroupIndex(groups, *currentGroupId);
+    LinkGroup* group = findGroup(groups, *currentGroupId);
     if (currentLinkId) {
-        if (groupIndex >= 0) {
-            auto& links = groups[static_cast<std::size_t>(groupIndex)].links;
-            const int linkIndex = findLinkIndex(links, *currentLinkId);
-            if (linkIndex >= 0) {
-                auto& link = links[static_cast<std::size_t>(linkIndex)];
-                link.title = fields->title;
-                link.actionType = fields->actionType;
-                link.payload = fields->payload;
-                link.icon = fields->icon;
-                link.color = fields->color;
-            }
+        if (QuickLink* link = group ? findLink(group->links, *currentLinkId) : nullptr) {
+            link->title = fields->title;
+            link->actionType = fields->actionType;
+            link->payload = fields->payload;
+            link->icon = fields->icon;
+            link->color = fields->color;
         }
-    } else if (groupIndex >= 0) {
-        groups[static_cast<std::size_t>(groupIndex)].links.push_back(freshLinkFrom(*fields));
+    } else if (group) {
+        group->links.push_back(freshLinkFrom(*fields));
     }
     saveData();
     closeDialog();
@@ -50,9 +45,8 @@ void AppDelegate::deleteFromDialog() {
     alert.buttons = {"Delete", "Cancel"};
     if (platform_.modal.runAlert(alert) != 0) return;
     if (currentGroupId && currentLinkId) {
-        const int groupIndex = findGroupIndex(groups, *currentGroupId);
-        if (groupIndex >= 0) {
-            std::erase_if(groups[static_cast<std::size_t>(groupIndex)].links,
+        if (LinkGroup* group = findGroup(groups, *currentGroupId)) {
+            std::erase_if(group->links,
                           [&](const QuickLink& link) { return link.id == *currentLinkId; });
             saveData();
         }
@@ -65,9 +59,8 @@ void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!currentGroupId) return;
     auto fields = linkFieldsFrom(body);
     if (!fields) return;
-    const int groupIndex = findGroupIndex(groups, *currentGroupId);
-    if (groupIndex >= 0) {
-        groups[static_cast<std::size_t>(groupIndex)].links.push_back(freshLinkFrom(*fields));
+    if (LinkGroup* group = findGroup(groups, *currentGroupId)) {
+        group->links.push_back(freshLinkFrom(*fields));
         saveData();
     }
     closeDialog();

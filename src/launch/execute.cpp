@@ -8,13 +8,8 @@ void AppDelegate::executeLink(const std::string& linkId) {
     console.writeLine("DEBUG: executeLink called with linkId: " + linkId);
 
     const QuickLink* found = nullptr;
-    for (const auto& group : groups) {
-        const int index = findLinkIndex(group.links, linkId);
-        if (index >= 0) {
-            found = &group.links[static_cast<std::size_t>(index)];
-            break;
-        }
-    }
+    for (auto& group : groups)
+        if ((found = findLink(group.links, linkId))) break;
     if (!found) {
         console.writeLine("DEBUG: Link not found!");
         return;

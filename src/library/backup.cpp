@@ -1,6 +1,7 @@
 #include "library/backup.h"
 
 #include "app/app_delegate.h"
+#include "library/file_io.h"
 #include "library/json_form.h"
 
 namespace vantarel {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "library/backup.h"
+#include "library/file_io.h"
 #include "library/records.h"
 
 namespace vantarel {

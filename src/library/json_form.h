@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,33 @@ std::optional<Library> decodeLibrary(std::string_view json);
 
 bool isValidUtf8(std::string_view text);
 
+// A number read as a double, as the integer it holds: nothing unless it is a
+// whole number within the signed 64-bit range (10.5 and 2^63 give nothing).
+std::optional<std::int64_t> wholeInt64(double value);
+
 // Appends `text` as a JSON string literal. False when `text` is not valid UTF-8.
 bool appendJsonString(std::string& out, std::string_view text,
                       JsonStyle style = JsonStyle::Stored);
 
+// Appends one compact JSON object to `out`, member by member in the order
+// called. Once a string is not valid UTF-8 the object is marked failed.
+class JsonObjectWriter {
+public:
+    JsonObjectWriter(std::string& out, JsonStyle style);
+    JsonObjectWriter& string(const char* key, std::string_view value);
+    JsonObjectWriter& integer(const char* key, std::int64_t value);
+    JsonObjectWriter& boolean(const char* key, bool value);
+    // Starts a member whose value the caller appends to `out` itself.
+    void key(const char* key);
+    bool ok() const { return ok_; }
+    // Ends the object; false when any string failed.
+    bool close();
+
+private:
+    std::string& out_;
+    JsonStyle style_;
+    bool first_ = true;
+    bool ok_ = true;
+};
 
 }  // namespace vantarel

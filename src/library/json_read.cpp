@@ -38,9 +38,9 @@ bool readInt64(const element& value, std::int64_t& out) {
         case element_type::DOUBLE: {
             double d = 0;
             if (value.get_double().get(d) != simdjson::SUCCESS) return false;
-            constexpr double kLimit = 9223372036854775808.0;  // 2^63
-            if (!(d >= -kLimit && d < kLimit) || std::trunc(d) != d) return false;
-            out = static_cast<std::int64_t>(d);
+            auto whole = wholeInt64(d);
+            if (!whole) return false;
+            out = *whole;
             return true;
         }
         default:
@@ -112,6 +112,12 @@ bool parseAndRead(std::string_view json, Reader&& reader) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> wholeInt64(double value) {
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!(value >= -kLimit && value < kLimit) || std::trunc(value) != value) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
 
 std::optional<QuickLink> decodeLink(std::string_view json) {
     QuickLink link;

@@ -26,71 +26,76 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-void appendKey(std::string& out, const char* key) {
-    out.push_back('"');
-    out.append(key);
-    out.append("\":");
-}
-
-bool appendMember(std::string& out, const char* key, const std::string& value, JsonStyle style) {
-    appendKey(out, key);
-    return appendJsonString(out, value, style);
-}
-
-void appendMember(std::string& out, const char* key, std::int64_t value) {
-    appendKey(out, key);
-    out.append(std::to_string(value));
-}
-
 bool appendLink(std::string& out, const QuickLink& link, JsonStyle style) {
-    out.push_back('{');
-    bool ok = appendMember(out, "id", link.id, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "title", link.title, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "icon", link.icon, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "color", link.color, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "actionType", link.actionType, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "payload", link.payload, style);
-    out.push_back('}');
-    return ok;
+    return JsonObjectWriter(out, style)
+        .string("id", link.id)
+        .string("title", link.title)
+        .string("icon", link.icon)
+        .string("color", link.color)
+        .string("actionType", link.actionType)
+        .string("payload", link.payload)
+        .close();
 }
 
 bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
-    out.push_back('{');
-    bool ok = appendMember(out, "id", group.id, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "title", group.title, style);
-    out.push_back(',');
-    appendMember(out, "x", group.x);
-    out.push_back(',');
-    appendMember(out, "y", group.y);
-    out.push_back(',');
-    appendMember(out, "w", group.w);
-    out.push_back(',');
-    appendMember(out, "h", group.h);
-    out.push_back(',');
-    ok = ok && appendMember(out, "headerColor", group.headerColor, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "bgColor", group.bgColor, style);
-    out.push_back(',');
-    ok = ok && appendMember(out, "icon", group.icon, style);
-    out.push_back(',');
-    appendKey(out, "collapsed");
-    out.append(group.collapsed ? "true" : "false");
-    out.append(",\"links\":[");
+    JsonObjectWriter object(out, style);
+    object.string("id", group.id)
+        .string("title", group.title)
+        .integer("x", group.x)
+        .integer("y", group.y)
+        .integer("w", group.w)
+        .integer("h", group.h)
+        .string("headerColor", group.headerColor)
+        .string("bgColor", group.bgColor)
+        .string("icon", group.icon)
+        .boolean("collapsed", group.collapsed)
+        .key("links");
+    bool ok = object.ok();
+    out.push_back('[');
     for (std::size_t i = 0; ok && i < group.links.size(); ++i) {
         if (i) out.push_back(',');
         ok = appendLink(out, group.links[i], style);
     }
-    out.append("]}");
-    return ok;
+    out.push_back(']');
+    return object.close() && ok;
 }
 
 }  // namespace
+
+JsonObjectWriter::JsonObjectWriter(std::string& out, JsonStyle style) : out_(out), style_(style) {
+    out_.push_back('{');
+}
+
+void JsonObjectWriter::key(const char* key) {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    out_.push_back('"');
+    out_.append(key);
+    out_.append("\":");
+}
+
+JsonObjectWriter& JsonObjectWriter::string(const char* key, std::string_view value) {
+    this->key(key);
+    if (!appendJsonString(out_, value, style_)) ok_ = false;
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::integer(const char* key, std::int64_t value) {
+    this->key(key);
+    out_.append(std::to_string(value));
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::boolean(const char* key, bool value) {
+    this->key(key);
+    out_.append(value ? "true" : "false");
+    return *this;
+}
+
+bool JsonObjectWriter::close() {
+    out_.push_back('}');
+    return ok_;
+}
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {

@@ -55,4 +55,14 @@ int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId
     return -1;
 }
 
+LinkGroup* findGroup(Library& groups, const std::string& groupId) {
+    const int index = findGroupIndex(groups, groupId);
+    return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)];
+}
+
+QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId) {
+    const int index = findLinkIndex(links, linkId);
+    return index < 0 ? nullptr : &links[static_cast<std::size_t>(index)];
+}
+
 }  // namespace vantarel

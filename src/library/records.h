@@ -50,4 +50,8 @@ LinkGroup makeGroup(std::string title, std::int64_t x, std::int64_t y, std::int6
 int findGroupIndex(const Library& groups, const std::string& groupId);
 int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId);
 
+// The same searches giving the record itself; null when nothing matches.
+LinkGroup* findGroup(Library& groups, const std::string& groupId);
+QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId);
+
 }  // namespace vantarel

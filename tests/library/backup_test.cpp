@@ -1,4 +1,5 @@
 #include "library/backup.h"
+#include "library/file_io.h"
 
 #include "support/fixture.h"
 
