@@ -23,7 +23,6 @@ import argparse
 import json
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -33,8 +32,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from startup_memory import cpu_ticks, descendants, idle_cpu_ms  # noqa: E402
-from vantarel_driver import Program, read_line, template_folder, wait_for  # noqa: E402
+from startup_memory import cpu_ticks, idle_cpu_ms  # noqa: E402
+from vantarel_driver import (Program, open_request, read_line, template_folder,  # noqa: E402
+                             wait_for)
 
 MAIN_WINDOW = "Shortcuts Manager"
 POST = "window.webkit.messageHandlers.vantarel.postMessage"
@@ -43,11 +43,7 @@ POST = "window.webkit.messageHandlers.vantarel.postMessage"
 def send(program, script):
     """Sends a script to the page without waiting for its answer, so the
     caller can watch for the effect at once; read the answer with answer()."""
-    s = socket.socket(socket.AF_UNIX)
-    s.settimeout(10)
-    s.connect(program.socket_path)
-    s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
-    return s
+    return open_request(program.socket_path, "board", script)
 
 
 def answer(s):

@@ -7,7 +7,6 @@ import argparse
 import json
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -16,25 +15,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from vantarel_driver import read_line, template_folder  # noqa: E402
-
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(parent, []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [root], [root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
+from vantarel_driver import descendants, open_request, read_line, template_folder  # noqa: E402
 
 def memory_kib(root):
     """(RSS, PSS) summed over the process and all its descendants, in KiB."""
@@ -130,9 +111,7 @@ PAGE_TIMES = ("performance.timing.loadEventEnd > 0 && !!document.querySelector('
 def page_value(path, script):
     """The script's result in the board page, or None while it cannot answer."""
     try:
-        with socket.socket(socket.AF_UNIX) as s:
-            s.connect(path)
-            s.sendall((json.dumps({"target": "board", "script": script}) + "\n").encode())
+        with open_request(path, "board", script) as s:
             return json.loads(read_line(s))
     except (OSError, ValueError):
         return None

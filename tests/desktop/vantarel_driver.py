@@ -49,6 +49,20 @@ def read_line(sock):
     return data.decode()
 
 
+def open_request(socket_path, target, script=""):
+    """Sends one request to the program's test socket and gives the open
+    socket; its answer is read with read_line."""
+    s = socket.socket(socket.AF_UNIX)
+    try:
+        s.settimeout(10)
+        s.connect(socket_path)
+        s.sendall((json.dumps({"target": target, "script": script}) + "\n").encode())
+    except BaseException:
+        s.close()
+        raise
+    return s
+
+
 class Program:
     def __init__(self, exe, scratch, templates):
         self.exe = exe
@@ -95,10 +109,7 @@ class Program:
             return f.read().decode(errors="replace")[-4000:]
 
     def ask(self, target, script=""):
-        with socket.socket(socket.AF_UNIX) as s:
-            s.settimeout(10)
-            s.connect(self.socket_path)
-            s.sendall((json.dumps({"target": target, "script": script}) + "\n").encode())
+        with open_request(self.socket_path, target, script) as s:
             text = read_line(s).strip()
         if text.startswith("error:"):
             raise RuntimeError(text)
@@ -167,34 +178,30 @@ def process_table():
     return table
 
 
+def descendants(pid, table=None):
+    """`pid` followed by every process below it."""
+    table = process_table() if table is None else table
+    below = {}
+    for child, (parent, _, _) in table.items():
+        below.setdefault(parent, []).append(child)
+    found, todo = [pid], [pid]
+    while todo:
+        for child in below.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
 def descendant_names(pid):
     """Names of every process below `pid`."""
     table = process_table()
-    found, todo = [], [pid]
-    while todo:
-        parent = todo.pop()
-        for child, (up, _, name) in table.items():
-            if up == parent:
-                found.append(name)
-                todo.append(child)
-    return found
+    return [table[child][2] for child in descendants(pid, table)[1:]]
 
 
 def zombie_children(pid):
     """Children of `pid` that ended and were never reaped."""
-    zombies = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        state, parent = fields[0], int(fields[1])
-        if parent == pid and state == "Z":
-            zombies.append(int(entry))
-    return zombies
+    return [child for child, (parent, state, _) in process_table().items()
+            if parent == pid and state == "Z"]
 
 
 class Scratch:

@@ -107,6 +107,17 @@ std::unique_ptr<platform::WebView> FakeWindowSystem::createWebView(
 
 // --- modal ---
 
+namespace {
+// The next scripted answer, or nothing when the script has run out.
+template <typename Answer>
+std::optional<Answer> takeAnswer(std::deque<Answer>& answers) {
+    if (answers.empty()) return std::nullopt;
+    Answer answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+}  // namespace
+
 void FakeModal::runDuringModal() {
     if (!duringModal) return;
     auto task = std::move(duringModal);
@@ -117,28 +128,19 @@ void FakeModal::runDuringModal() {
 int FakeModal::runAlert(const platform::AlertOptions& options) {
     alerts.push_back(options);
     runDuringModal();
-    if (alertAnswers.empty()) return -1;
-    const int answer = alertAnswers.front();
-    alertAnswers.pop_front();
-    return answer;
+    return takeAnswer(alertAnswers).value_or(-1);
 }
 
 std::optional<std::string> FakeModal::runOpenPanel(const platform::OpenPanelOptions& options) {
     openPanels.push_back(options);
     runDuringModal();
-    if (openAnswers.empty()) return std::nullopt;
-    auto answer = openAnswers.front();
-    openAnswers.pop_front();
-    return answer;
+    return takeAnswer(openAnswers).value_or(std::nullopt);
 }
 
 std::optional<std::string> FakeModal::runSavePanel(const platform::SavePanelOptions& options) {
     savePanels.push_back(options);
     runDuringModal();
-    if (saveAnswers.empty()) return std::nullopt;
-    auto answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
+    return takeAnswer(saveAnswers).value_or(std::nullopt);
 }
 
 // --- processes, status item, keys, login item, queue ---

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/backend.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_keys.h"
 #include "platform/gtk/gtk_modal.h"
 #include "platform/gtk/gtk_preferences.h"

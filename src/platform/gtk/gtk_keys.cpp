@@ -33,7 +33,7 @@ LocalToken::~LocalToken() {
 
 platform::KeyEvent translateKey(guint16 hardwareKeycode, GdkModifierType state, bool isRepeat) {
     platform::KeyEvent event;
-    event.position = hardwareKeycode == kKeycodeL ? platform::KeyPosition::L
+    event.position = hardwareKeycode == gtkshell::kKeycodeL ? platform::KeyPosition::L
                                                   : platform::KeyPosition::Other;
     if (state & GDK_SHIFT_MASK) event.modifiers |= platform::kModifierShift;
     if (state & GDK_CONTROL_MASK) event.modifiers |= platform::kModifierControl;

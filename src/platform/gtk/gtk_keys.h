@@ -11,10 +11,6 @@
 
 namespace vantarel::gtk {
 
-// X keycode of the key in the L position on an evdev keyboard (evdev code 38
-// plus the X offset of 8): the same physical key whatever the layout.
-inline constexpr guint16 kKeycodeL = 46;
-
 // Translates a GDK key press into the platform's layout-independent form.
 platform::KeyEvent translateKey(guint16 hardwareKeycode, GdkModifierType state, bool isRepeat);
 

@@ -2,14 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
 namespace {
-
-// Where applications are described on this host, when the caller names no folder.
-constexpr const char* kApplicationsFolder = "/usr/share/applications";
 
 void addFilter(GtkFileChooser* chooser, platform::ContentType type) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -26,12 +23,6 @@ void addFilter(GtkFileChooser* chooser, platform::ContentType type) {
             break;
     }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
-}
-
-bool hasType(const std::vector<platform::ContentType>& types, platform::ContentType type) {
-    for (auto t : types)
-        if (t == type) return true;
-    return false;
 }
 
 // Runs the chooser and gives the chosen path.
@@ -80,11 +71,7 @@ std::optional<std::string> GtkModal::runOpenPanel(const platform::OpenPanelOptio
     gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     for (auto type : options.allowedContentTypes) addFilter(chooser, type);
-    std::optional<std::string> start = options.directory;
-    if (!start && hasType(options.allowedContentTypes, platform::ContentType::Application)) {
-        start = kApplicationsFolder;
-    }
-    if (start) gtk_file_chooser_set_current_folder(chooser, start->c_str());
+    if (options.directory) gtk_file_chooser_set_current_folder(chooser, options.directory->c_str());
     return runChooser(dialog);
 }
 

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "library/store.h"
+#include "platform/gtk/glib_ptr.h"
 
 namespace vantarel::gtk {
 namespace {
 
-constexpr const char* kLibraryKey = "shortcutGroups";
 constexpr const char* kSettingsGroup = "settings";
 
 // Keys may hold any text; file names and key-file keys may not. Everything but

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 
 #ifndef VANTAREL_INSTALL_DATADIR
 #define VANTAREL_INSTALL_DATADIR "/usr/local/share/vantarel"

@@ -9,7 +9,7 @@
 
 #include <iostream>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/gtk_windows.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/windows.h"
 
 namespace vantarel::gtk {

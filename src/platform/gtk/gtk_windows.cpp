@@ -12,6 +12,12 @@
 
 namespace vantarel::gtk {
 
+// An accessory program's windows stay out of the taskbar and the pager.
+static void setAccessoryHints(GtkWindow* window, bool accessory) {
+    gtk_window_set_skip_taskbar_hint(window, accessory);
+    gtk_window_set_skip_pager_hint(window, accessory);
+}
+
 GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options)
     : system_(system), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), closable_(options.closable) {
     g_object_ref_sink(window_);
@@ -29,10 +35,7 @@ GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOpti
     if (!options.miniaturizable && !options.closable) {
         gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
     }
-    if (system_.isAccessory()) {
-        gtk_window_set_skip_taskbar_hint(w, TRUE);
-        gtk_window_set_skip_pager_hint(w, TRUE);
-    }
+    if (system_.isAccessory()) setAccessoryHints(w, true);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(window_, "key-release-event", G_CALLBACK(onKeyRelease), this);
@@ -139,10 +142,7 @@ std::unique_ptr<platform::WebView> GtkWindowSystem::createWebView(
 
 void GtkWindowSystem::setAccessory(bool accessory) {
     accessory_ = accessory;
-    for (auto* window : windows_) {
-        gtk_window_set_skip_taskbar_hint(window->widget(), accessory);
-        gtk_window_set_skip_pager_hint(window->widget(), accessory);
-    }
+    for (auto* window : windows_) setAccessoryHints(window->widget(), accessory);
 }
 
 GtkWindow* GtkWindowSystem::modalParent() const {

@@ -16,7 +16,7 @@ using vantarel::platform::KeyEvent;
 using vantarel::platform::KeyPosition;
 namespace mod = vantarel::platform;
 
-constexpr unsigned kKeycodeL = 46;
+using vantarel::gtkshell::kKeycodeL;
 
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;

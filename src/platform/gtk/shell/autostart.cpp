@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/gtk/shell/desktop_exec.h"
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/shell.h"
 
 namespace vantarel::gtkshell {

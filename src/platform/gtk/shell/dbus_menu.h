@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/status_item.h"
 
 // The tray menu exported over com.canonical.dbusmenu; the host draws it.

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 
 namespace vantarel::gtkshell {
 

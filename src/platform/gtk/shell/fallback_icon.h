@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/xembed_tray.h"
 #include "platform/status_item.h"
 

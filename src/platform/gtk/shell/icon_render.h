@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 
 // The tray icon is the item's title (an emoji) drawn as text.
 namespace vantarel::gtkshell {

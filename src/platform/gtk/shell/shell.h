@@ -11,6 +11,13 @@
 // and launch at login. Call on the GTK main thread after gtk_init.
 namespace vantarel::gtkshell {
 
+// The key in the L position, whatever the layout types with it. X servers
+// built on evdev (Xorg with the evdev or libinput driver, Xvfb, Xwayland)
+// number keys as the kernel's code plus 8, and the kernel's KEY_L is 38.
+// XKeysymToKeycode(XK_l) would follow the layout instead and pick another key
+// on AZERTY or Dvorak.
+inline constexpr unsigned kKeycodeL = 46;
+
 // A StatusNotifierItem over D-Bus (menu over dbusmenu), re-registering when
 // the watcher restarts; a GtkStatusIcon where only an XEmbed tray exists.
 std::unique_ptr<platform::StatusBar> makeStatusBar(const std::string& appId);

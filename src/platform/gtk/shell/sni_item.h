@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/icon_render.h"
 
 // An org.kde.StatusNotifierItem exported on the session bus under a name of

@@ -10,7 +10,7 @@
 
 #include "platform/gtk/shell/dbus_menu.h"
 #include "platform/gtk/shell/fallback_icon.h"
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/icon_render.h"
 #include "platform/gtk/shell/shell.h"
 #include "platform/gtk/shell/sni_item.h"

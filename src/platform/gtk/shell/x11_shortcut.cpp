@@ -8,19 +8,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/gtk/shell/glib_ptr.h"
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/shell.h"
 
 namespace vantarel::gtkshell {
 
 namespace {
 
-// The key in the L position, whatever the layout types with it. X servers
-// built on evdev (Xorg with the evdev or libinput driver, Xvfb, Xwayland)
-// number keys as the kernel's code plus 8, and the kernel's KEY_L is 38.
-// XKeysymToKeycode(XK_l) would follow the layout instead and pick another key
-// on AZERTY or Dvorak.
-constexpr unsigned kKeycodeL = 46;
 // Longer than any auto-repeat delay a desktop offers.
 constexpr Time kRepeatGapMs = 3000;
 

@@ -6,6 +6,8 @@
 
 namespace vantarel::gtk {
 
+// Owning pointers for the GLib values the backend keeps.
+
 // Owns one reference to a GObject.
 template <typename T>
 class GObjectPtr {
@@ -55,6 +57,41 @@ struct GErrorDeleter {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
+struct GStrvDeleter {
+    void operator()(gchar** strv) const { g_strfreev(strv); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvDeleter>;
+
+struct GVariantUnref {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
+struct GKeyFileDeleter {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using GKeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileDeleter>;
+
+// A GLib source (timeout, idle) removed when the owner goes away.
+class SourceId {
+public:
+    SourceId() = default;
+    explicit SourceId(guint id) : id_(id) {}
+    SourceId(const SourceId&) = delete;
+    SourceId& operator=(const SourceId&) = delete;
+    ~SourceId() { reset(); }
+    void reset(guint id = 0) {
+        if (id_) g_source_remove(id_);
+        id_ = id;
+    }
+    // The source ended by itself (its callback returned G_SOURCE_REMOVE).
+    void forget() { id_ = 0; }
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    guint id_ = 0;
+};
+
 // Text of a GLib string the caller owns; frees it.
 inline std::string takeString(char* owned) {
     GCharPtr holder(owned);
@@ -62,3 +99,14 @@ inline std::string takeString(char* owned) {
 }
 
 }  // namespace vantarel::gtk
+
+// The desktop-shell half of the backend owns its GLib values the same way.
+namespace vantarel::gtkshell {
+using gtk::GCharPtr;
+using gtk::GErrorPtr;
+using gtk::GKeyFilePtr;
+using gtk::GObjectPtr;
+using gtk::GStrvPtr;
+using gtk::GVariantPtr;
+using gtk::SourceId;
+}  // namespace vantarel::gtkshell
