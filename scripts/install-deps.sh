@@ -11,8 +11,12 @@ packages=(
   # desktop backend
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libx11-dev
   desktop-file-utils fonts-noto-color-emoji
+  # what launching links needs beyond GIO: the last-resort opener
+  xdg-utils
   # desktop tests and the screenshot of the run command
   xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core imagemagick python3
+  # a terminal, and the login shells the terminal glue is tried with
+  xterm zsh fish tcsh
   # page tests
   chromium
 )

@@ -14,6 +14,7 @@ namespace vantarel {
 
 class WebHandler;
 class DialogHandler;
+struct Notice;
 
 // A script message body as the page posted it: a JSON object.
 using MessageBody = nlohmann::json;
@@ -78,7 +79,11 @@ public:
 
     // --- launching (launch/) ---
     void executeLink(const std::string& linkId);
-    void runProcess(const std::string& path, const std::vector<std::string>& arguments);
+    // Starts `plan`; a failure to start, or a failed exit the plan watches, is told.
+    void runProcess(const platform::LaunchPlan& plan, const std::string& linkTitle);
+    // Checks every link away from the main thread and marks on the board those
+    // that cannot work; a request while one runs makes one more run after it.
+    void checkLinkHealth();
 
     // --- dialogs (dialogs/) ---
     void showAddGroupDialog();
@@ -90,7 +95,8 @@ public:
     void showEditDialog(const std::string& groupId, const std::string& linkId);
     void showLinkDialog(const std::optional<QuickLink>& link);
     std::string generateDialogHTML(const std::optional<QuickLink>& link, bool showDelete) const;
-    void browseFolder(const std::string& actionType);
+    // Starts in `typedPath` when given, else where this action type last chose.
+    void browseFolder(const std::string& actionType, const std::string& typedPath = "");
     void browseApp();
     void saveFromDialog(const MessageBody& body);
     void cancelDialog();
@@ -105,6 +111,10 @@ public:
     void exportData();
     void importData();
 
+    // --- telling the user (board/) ---
+    // In the board when it is on screen, else as a desktop notification.
+    void tellUser(const Notice& notice);
+
     // StatusItemClient
     void statusItemClicked(platform::StatusClick click) override;
     std::vector<platform::MenuItem> statusItemMenu() override;
@@ -115,6 +125,8 @@ private:
     platform::Platform& platform_;
     // Kept so the local key monitor stays installed for the life of the controller.
     std::unique_ptr<platform::MonitorToken> localMonitor_;
+    bool healthCheckRunning_ = false;
+    bool healthCheckAgain_ = false;
 };
 
 }  // namespace vantarel

@@ -110,6 +110,11 @@ const Row kRows[] = {
          d->exportData();
          return true;
      }},
+    {"checkHealth", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->checkLinkHealth();
+         return true;
+     }},
     {"importData", [](AppDelegate* d, const MessageBody&) {
          if (!d) return false;
          d->importData();

@@ -24,7 +24,8 @@ void DialogHandler::perform(std::uint64_t sourceViewId, const std::string& actio
     if (!app.dialogWebView || app.dialogWebView->viewId() != sourceViewId) return;
 
     if (action == "browse") {
-        app.browseFolder(stringMember(body, "actionType").value_or("Finder"));
+        app.browseFolder(stringMember(body, "actionType").value_or("Finder"),
+                         stringMember(body, "path").value_or(""));
     } else if (action == "browseApp") {
         app.browseApp();
     } else if (action == "save") {

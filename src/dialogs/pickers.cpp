@@ -1,21 +1,16 @@
 #include "dialogs/pickers.h"
 
-#include <filesystem>
-
 #include "app/app_delegate.h"
+#include "launch/launch_plan.h"
 
 namespace vantarel {
 namespace {
 
 constexpr const char* kBrowseKeyPrefix = "lastBrowsePath_";
-// Where desktop entries (the applications of this host) live.
-constexpr const char* kApplicationsFolder = "/usr/share/applications";
 
-}  // namespace
-
-std::string scriptCall(const std::string& function, const std::string& argument) {
-    std::string out = function + "('";
-    for (char c : argument) {
+std::string scriptString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
         if (c == '\\') out += "\\\\";
         else if (c == '\'') out += "\\'";
         // A raw line break would end the literal; these keep the same text.
@@ -23,30 +18,32 @@ std::string scriptCall(const std::string& function, const std::string& argument)
         else if (c == '\r') out += "\\r";
         else out += c;
     }
-    out += "')";
-    return out;
+    return out + "'";
 }
 
-std::string parentFolder(const std::string& path) {
-    std::filesystem::path p(path);
-    while (p.has_filename() == false && p.has_parent_path() && p != p.root_path())
-        p = p.parent_path();  // tolerate a trailing slash
-    return p.parent_path().string();
+}  // namespace
+
+std::string scriptCall(const std::string& function, const std::vector<std::string>& arguments) {
+    std::string out = function + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i) out += ", ";
+        out += scriptString(arguments[i]);
+    }
+    return out + ")";
 }
 
-std::string nameWithoutExtension(const std::string& path) {
-    std::filesystem::path p(path);
-    if (!p.has_filename()) p = p.parent_path();
-    return p.stem().string();
-}
-
-void AppDelegate::browseFolder(const std::string& actionType) {
+void AppDelegate::browseFolder(const std::string& actionType, const std::string& typedPath) {
     platform::OpenPanelOptions options;
     options.canChooseFiles = false;
     options.canChooseDirectories = true;
     options.allowsMultipleSelection = false;
     const std::string key = kBrowseKeyPrefix + actionType;
-    options.directory = platform_.preferences.stringForKey(key);
+    // What the user typed wins over what was chosen last; the panel walks up
+    // to a folder that exists, and starts at home with nothing to go on.
+    if (!typedPath.empty() && !isAddress(typedPath))
+        options.directory = absolutePath(typedPath, platform_.host.homeDirectory);
+    else
+        options.directory = platform_.preferences.stringForKey(key);
     auto chosen = platform_.modal.runOpenPanel(options);
     if (!chosen) return;
     std::string path = *chosen;
@@ -56,19 +53,12 @@ void AppDelegate::browseFolder(const std::string& actionType) {
 }
 
 void AppDelegate::browseApp() {
-    platform::OpenPanelOptions options;
-    options.canChooseFiles = true;
-    options.canChooseDirectories = false;
-    options.allowsMultipleSelection = false;
-    options.allowedContentTypes = {platform::ContentType::Application};
-    const std::string key = std::string(kBrowseKeyPrefix) + "App";
-    options.directory =
-        platform_.preferences.stringForKey(key).value_or(kApplicationsFolder);
-    auto chosen = platform_.modal.runOpenPanel(options);
+    // Applications are chosen by name from what is installed: there is no
+    // folder to remember.
+    auto chosen = platform_.modal.runAppChooser();
     if (!chosen) return;
-    platform_.preferences.setString(key, parentFolder(*chosen));
-    const std::string name = nameWithoutExtension(*chosen);
-    if (dialogWebView) dialogWebView->evaluateJavaScript(scriptCall("setAppName", name));
+    if (dialogWebView)
+        dialogWebView->evaluateJavaScript(scriptCall("setAppName", {chosen->id, chosen->name}));
 }
 
 }  // namespace vantarel

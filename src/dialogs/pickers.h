@@ -1,14 +1,14 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vantarel {
 
-// `name('text')`: a call with one single-quoted script string; backslashes are
-// doubled first, then single quotes are preceded by a backslash.
-std::string scriptCall(const std::string& function, const std::string& argument);
-
-// Folder holding a chosen file, and its name without the last extension.
-std::string parentFolder(const std::string& path);
-std::string nameWithoutExtension(const std::string& path);
+// `name('one', 'two')`: a call with single-quoted script strings; backslashes
+// are doubled first, then single quotes are preceded by a backslash.
+std::string scriptCall(const std::string& function, const std::vector<std::string>& arguments);
+inline std::string scriptCall(const std::string& function, const std::string& argument) {
+    return scriptCall(function, std::vector<std::string>{argument});
+}
 
 }  // namespace vantarel

@@ -18,12 +18,20 @@ struct OpenPanelOptions {
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
     std::vector<ContentType> allowedContentTypes;  // empty: anything
-    std::optional<std::string> directory;          // folder to start in
+    // Folder to start in; a path that is not a folder starts in its nearest
+    // existing parent folder, and with none the home folder.
+    std::optional<std::string> directory;
 };
 
 struct SavePanelOptions {
     std::vector<ContentType> allowedContentTypes;
     std::string nameFieldStringValue;
+};
+
+// An installed application the user chose.
+struct AppChoice {
+    std::string id;    // desktop entry id, without ".desktop"
+    std::string name;  // its display name
 };
 
 // Application-modal alerts and file panels. Every call blocks until answered.
@@ -35,6 +43,9 @@ public:
     // Absolute path chosen, or nothing when cancelled or no path was given.
     virtual std::optional<std::string> runOpenPanel(const OpenPanelOptions& options) = 0;
     virtual std::optional<std::string> runSavePanel(const SavePanelOptions& options) = 0;
+    // Lists the installed applications by name, filterable by typing; nothing
+    // when cancelled.
+    virtual std::optional<AppChoice> runAppChooser() = 0;
 };
 
 }  // namespace vantarel::platform

@@ -6,7 +6,7 @@
 #include "platform/login_item.h"
 #include "platform/modal.h"
 #include "platform/preferences.h"
-#include "platform/processes.h"
+#include "platform/launcher.h"
 #include "platform/resources.h"
 #include "platform/status_item.h"
 #include "platform/windows.h"
@@ -19,6 +19,7 @@ struct HostInfo {
     Kind kind = Kind::Linux;
     std::string homeDirectory;  // for "~" in paths
     std::string loginShell;     // the user's login shell (Linux)
+    std::string terminalVariable;  // the user's $TERMINAL, empty when unset (Linux)
 };
 
 // Every service of one backend. The backend owns them; they outlive the controller.
@@ -30,7 +31,9 @@ struct Platform {
     Resources& resources;
     WindowSystem& windows;
     Modal& modal;
-    Processes& processes;
+    Launcher& launcher;
+    HealthChecker& healthChecker;
+    Notifications& notifications;
     StatusBar& statusBar;
     KeyMonitors& keyMonitors;
     LoginItem& loginItem;

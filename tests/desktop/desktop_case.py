@@ -37,9 +37,9 @@ class ProgramCase(unittest.TestCase):
             # Shown by ctest --output-on-failure.
             print("--- program output ---\n" + self.program.log(), file=sys.stderr)
 
-    def start(self, library=None, library_bytes=None, without=()):
+    def start(self, library=None, library_bytes=None, without=(), extra_env=None):
         templates = template_folder(SOURCE_RESOURCES, self.scratch, without)
-        self.program = Program(EXE, self.scratch, templates)
+        self.program = Program(EXE, self.scratch, templates, extra_env)
         if library is not None:
             library_bytes = json.dumps(library).encode()
         if library_bytes is not None:

@@ -64,7 +64,7 @@ def open_request(socket_path, target, script=""):
 
 
 class Program:
-    def __init__(self, exe, scratch, templates):
+    def __init__(self, exe, scratch, templates, extra_env=None):
         self.exe = exe
         self.scratch = scratch
         self.config = os.path.join(scratch, "config")
@@ -74,6 +74,7 @@ class Program:
         self.env = dict(os.environ)
         self.env.update(XDG_CONFIG_HOME=self.config, HOME=self.home,
                         VANTAREL_RESOURCES=templates, VANTAREL_TEST_SOCKET=self.socket_path)
+        self.env.update(extra_env or {})
         self.process = None
         self.output = os.path.join(scratch, "program.log")
 

@@ -14,14 +14,7 @@ TEST(ScriptCall, ArgumentReachesThePageUnchanged) {
         {"", "setPath('')"},
     };
     for (const auto& [text, script] : cases) EXPECT_EQ(scriptCall("setPath", text), script);
-}
-
-TEST(PickerPaths, ParentAndName) {
-    EXPECT_EQ(parentFolder("/usr/share/applications/firefox-esr.desktop"), "/usr/share/applications");
-    EXPECT_EQ(nameWithoutExtension("/usr/share/applications/firefox-esr.desktop"), "firefox-esr");
-    EXPECT_EQ(nameWithoutExtension("/Applications/Foo.Bar.app"), "Foo.Bar");
-    EXPECT_EQ(nameWithoutExtension("/Applications/Terminal.app/"), "Terminal");
-    EXPECT_EQ(parentFolder("/Applications/Utilities/Terminal.app/"), "/Applications/Utilities");
+    EXPECT_EQ(scriptCall("setAppName", std::vector<std::string>{"org.x.It's", "It's"}), R"(setAppName('org.x.It\'s', 'It\'s'))");
 }
 
 class PickersTest : public AppTest {
@@ -51,19 +44,33 @@ TEST_F(PickersTest, FolderPickerRemembersPerActionTypeAndTellsThePage) {
     EXPECT_EQ(dialogView()->evaluated.size(), 1u) << "a cancel tells the page nothing";
 }
 
-TEST_F(PickersTest, ApplicationPickerStartsInTheApplicationsFolder) {
-    fp.modal.openAnswers = {"/usr/share/applications/extra/org.example.Tool.desktop"};
+TEST_F(PickersTest, TypedPathWinsOverTheRememberedFolder) {
+    fp.preferences.setString("lastBrowsePath_Finder", "/remembered");
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"", "/remembered"},
+        {"~/Projects", "/home/tester/Projects"},
+        {"notes/today", "/home/tester/notes/today"},
+        {"/srv/data/file.txt", "/srv/data/file.txt"},  // the panel walks up to the folder
+        {"https://example.com/", "/remembered"},
+    };
+    for (const auto& [typed, start] : cases) {
+        fp.modal.openAnswers = {std::nullopt};
+        app->browseFolder("Finder", typed);
+        EXPECT_EQ(fp.modal.openPanels.back().directory, start) << typed;
+    }
+}
+
+TEST_F(PickersTest, ApplicationPickerHandsThePageTheEntryAndItsName) {
+    fp.modal.appAnswers = {platform::AppChoice{"org.example.Tool", "Example's Tool"}};
     app->browseApp();
-    const auto& panel = fp.modal.openPanels.at(0);
-    EXPECT_TRUE(panel.canChooseFiles);
-    EXPECT_FALSE(panel.canChooseDirectories);
-    EXPECT_EQ(panel.allowedContentTypes,
-              std::vector<platform::ContentType>{platform::ContentType::Application});
-    EXPECT_EQ(panel.directory, "/usr/share/applications");
-    EXPECT_EQ(fp.preferences.stringForKey("lastBrowsePath_App"), "/usr/share/applications/extra");
-    EXPECT_EQ(dialogView()->evaluated.at(0), "setAppName('org.example.Tool')");
-    app->browseFolder("App");  // shares the remembered folder
-    EXPECT_EQ(fp.modal.openPanels.at(1).directory, "/usr/share/applications/extra");
+    EXPECT_EQ(fp.modal.appChoosers, 1);
+    EXPECT_EQ(dialogView()->evaluated,
+              std::vector<std::string>{R"(setAppName('org.example.Tool', 'Example\'s Tool'))"});
+    EXPECT_FALSE(fp.preferences.stringForKey("lastBrowsePath_App")) << "nothing to remember";
+
+    fp.modal.appAnswers = {std::nullopt};
+    app->browseApp();
+    EXPECT_EQ(dialogView()->evaluated.size(), 1u) << "a cancel tells the page nothing";
 }
 
 TEST_F(PickersTest, ClosedDialogStillRemembersButSendsNothing) {

@@ -1,3 +1,4 @@
+#include "launch/launch_plan.h"
 #include "support/fixture.h"
 
 namespace vantarel::testing {
@@ -8,31 +9,42 @@ protected:
     void SetUp() override { launchWith(sampleLibrary()); }
     std::vector<std::string> runLink(const std::string& id) {
         fp.console.lines.clear();
-        fp.processes.launches.clear();
+        fp.launcher.launches.clear();
         app->executeLink(id);
         return fp.console.lines;
     }
+    // Notices the board page was asked to show.
+    std::vector<std::string> notices() {
+        std::vector<std::string> shown;
+        for (const auto& script : mainView().evaluated)
+            if (script.rfind("showNotice(", 0) == 0) shown.push_back(script);
+        return shown;
+    }
 };
 
-TEST_F(ExecuteTest, OpenStyleLinkWritesTwoLinesAndStartsOneProcess) {
+TEST_F(ExecuteTest, OpenStyleLinkWritesTwoLinesAndStartsItsPlan) {
     EXPECT_EQ(runLink("a1"), (std::vector<std::string>{
                                  "DEBUG: executeLink called with linkId: a1",
                                  "DEBUG: Found link - type: Finder, payload: /tmp"}));
-    ASSERT_EQ(fp.processes.launches.size(), 1u);
-    EXPECT_EQ(fp.processes.launches[0].executable, "xdg-open");
-    EXPECT_EQ(fp.processes.launches[0].arguments, std::vector<std::string>{"/tmp"});
+    ASSERT_EQ(fp.launcher.launches.size(), 1u);
+    EXPECT_EQ(fp.launcher.launches[0], *linuxLaunchPlan("Finder", "/tmp", fp.platform.host));
     EXPECT_EQ(fp.preferences.writes, 0);
+    EXPECT_TRUE(notices().empty()) << "success stays quiet";
+    EXPECT_TRUE(fp.notifications.sent.empty());
 }
 
-TEST_F(ExecuteTest, ShellUsesTheLoginShell) {
+TEST_F(ExecuteTest, ShellUsesTheLoginShellFromHome) {
     runLink("a2");
-    ASSERT_EQ(fp.processes.launches.size(), 1u);
-    EXPECT_EQ(fp.processes.launches[0].executable, "/bin/bash");
-    EXPECT_EQ(fp.processes.launches[0].arguments,
-              (std::vector<std::string>{"-l", "-c", "echo 2"}));
+    ASSERT_EQ(fp.launcher.launches.size(), 1u);
+    const auto& plan = fp.launcher.launches[0];
+    ASSERT_EQ(plan.steps.size(), 1u);
+    EXPECT_EQ(plan.steps[0].target, "/bin/bash");
+    EXPECT_EQ(plan.steps[0].arguments, (std::vector<std::string>{"-l", "-c", "echo 2"}));
+    EXPECT_EQ(plan.workingDirectory, "/home/tester");
+    EXPECT_TRUE(plan.reportExit);
 }
 
-TEST_F(ExecuteTest, TerminalWritesFiveLines) {
+TEST_F(ExecuteTest, TerminalWritesFiveLinesNamingTheTerminalThatRan) {
     app->groups[1].links[0].payload = R"(echo "a\b")";
     EXPECT_EQ(runLink("b1"),
               (std::vector<std::string>{
@@ -42,19 +54,25 @@ TEST_F(ExecuteTest, TerminalWritesFiveLines) {
                   R"(DEBUG: Escaped payload: echo "a\b")",
                   "DEBUG: x-terminal-emulator process started",
               }));
-    fp.processes.failWith = "Failed to execute child process (No such file or directory)";
+    fp.launcher.notInstalled = {"x-terminal-emulator", "gnome-terminal", "konsole"};
+    EXPECT_EQ(runLink("b1").back(), "DEBUG: xfce4-terminal process started");
+
+    fp.launcher.notInstalled.clear();
+    fp.launcher.failWith = "Failed to execute child process (Permission denied)";
     EXPECT_EQ(runLink("b1").back(),
-              "DEBUG: x-terminal-emulator error: Failed to execute child process (No such file or "
-              "directory)");
+              "DEBUG: x-terminal-emulator error: Failed to execute child process (Permission "
+              "denied)");
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices()[0].find("Permission denied"), std::string::npos);
 }
 
 TEST_F(ExecuteTest, MacHostWritesTheAppleScriptLines) {
-    fp.platform.host = {platform::HostInfo::Kind::MacOS, "/Users/me", ""};
+    fp.platform.host = {platform::HostInfo::Kind::MacOS, "/Users/me", "", ""};
     app->groups[1].links[0].payload = R"(say "hi" \ )";
     auto lines = runLink("b1");
     EXPECT_EQ(lines.at(3), R"(DEBUG: Escaped payload: say \"hi\" \\ )");
     EXPECT_EQ(lines.at(4), "DEBUG: osascript process started");
-    EXPECT_EQ(fp.processes.launches.at(0).arguments.at(5), R"(do script "say \"hi\" \\ ")");
+    EXPECT_EQ(fp.launcher.launches.at(0).steps.at(0).arguments.at(5), R"(do script "say \"hi\" \\ ")");
 }
 
 TEST_F(ExecuteTest, MissingLinkAndUnknownType) {
@@ -62,7 +80,8 @@ TEST_F(ExecuteTest, MissingLinkAndUnknownType) {
                                                          "DEBUG: Link not found!"}));
     app->groups[0].links[0].actionType = "Shell ";
     EXPECT_EQ(runLink("a1").back(), "DEBUG: Unknown action type: Shell ");
-    EXPECT_TRUE(fp.processes.launches.empty());
+    EXPECT_TRUE(fp.launcher.launches.empty());
+    ASSERT_EQ(notices().size(), 1u) << "a link that cannot start is told";
 }
 
 TEST_F(ExecuteTest, EarlierGroupWinsForSharedIdentifiers) {
@@ -71,13 +90,44 @@ TEST_F(ExecuteTest, EarlierGroupWinsForSharedIdentifiers) {
     app->groups[0].links.back().id = "a2";
     app->groups[0].links.back().payload = "later";
     runLink("a2");
-    ASSERT_EQ(fp.processes.launches.size(), 1u);
-    EXPECT_EQ(fp.processes.launches[0].arguments.back(), "echo 2");
+    ASSERT_EQ(fp.launcher.launches.size(), 1u);
+    EXPECT_EQ(fp.launcher.launches[0].steps.at(0).arguments.back(), "echo 2");
 }
 
-TEST_F(ExecuteTest, FailedStartIsSilentForOrdinaryLinks) {
-    fp.processes.failWith = "no such program";
-    EXPECT_EQ(runLink("a1").size(), 2u);
+// Where a failure is told: in the board while it is on screen, else on the desktop.
+TEST_F(ExecuteTest, FailuresAreToldWhereTheUserLooks) {
+    const std::string title = app->groups[0].links[0].title;
+    fp.launcher.missingPaths = {"/tmp"};
+    EXPECT_EQ(runLink("a1").size(), 2u) << "the DEBUG lines stay as they are";
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices()[0].find("No such file or folder: /tmp"), std::string::npos);
+    EXPECT_NE(notices()[0].find(title), std::string::npos);
+    EXPECT_TRUE(fp.notifications.sent.empty());
+
+    mainWindow().orderOut();
+    runLink("a1");
+    EXPECT_EQ(notices().size(), 1u);
+    ASSERT_EQ(fp.notifications.sent.size(), 1u);
+    EXPECT_NE(fp.notifications.sent[0].title.find(title), std::string::npos);
+    EXPECT_EQ(fp.notifications.sent[0].body, "No such file or folder: /tmp");
+}
+
+TEST_F(ExecuteTest, AFailedShellCommandIsToldWithItsLastErrorLines) {
+    runLink("a2");
+    ASSERT_TRUE(fp.launcher.lastExitHandler);
+    mainWindow().orderOut();
+    fp.launcher.lastExitHandler({2, "grep: x: No such file or directory"});
+    fp.launcher.lastExitHandler({128 + 9, ""});
+    ASSERT_EQ(fp.notifications.sent.size(), 2u);
+    EXPECT_NE(fp.notifications.sent[0].title.find("exit status 2"), std::string::npos);
+    EXPECT_EQ(fp.notifications.sent[0].body, "grep: x: No such file or directory");
+    EXPECT_NE(fp.notifications.sent[1].title.find("signal 9"), std::string::npos);
+
+    // The controller may be gone by the time a child ends.
+    auto handler = fp.launcher.lastExitHandler;
+    app.reset();
+    handler({1, "late"});
+    EXPECT_EQ(fp.notifications.sent.size(), 2u);
 }
 
 }  // namespace

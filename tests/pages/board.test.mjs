@@ -9,9 +9,15 @@ let browser, close;
 before(async () => ({ browser, close } = await launch()));
 after(async () => close && close());
 
+// The board asks the app for a health check once it is drawn; that request is
+// taken here so each test sees only what its own actions post.
+const firstCheck = (page) => page.waitForFunction(() => window.__posted.some((m) => m.action === 'checkHealth'));
+
 async function board(groups, opts) {
   const p = await openPage(browser, boardHtml(groups), opts);
   p.groups = groups;
+  await firstCheck(p.page);
+  await p.clearPosted();
   return p;
 }
 
@@ -89,8 +95,9 @@ describe('rendering', () => {
       const { page, context, errors, posted } = await openPage(browser, html);
       assert.equal(await page.locator('.group').count(), 0);
       assert.equal(await page.locator('#empty').isVisible(), true);
+      await firstCheck(page);
       await page.click('#empty-add-group');
-      assert.deepEqual(await posted(), [{ action: 'addGroup' }]);
+      assert.deepEqual(await posted(), [{ action: 'checkHealth' }, { action: 'addGroup' }]);
       assert.deepEqual(errors, []);
       await context.close();
     }
@@ -470,6 +477,317 @@ describe('moving links', () => {
       { action: 'reorderLink', groupId: lib[1].id, linkId: id, newIndex: 1 },
     ]);
     assert.equal(await page.evaluate(() => document.activeElement.textContent), '💻192.168.1.20');
+    await context.close();
+  });
+});
+
+describe('notices', () => {
+  const notices = (page) => page.locator('#notices .notice');
+  const texts = (page) => page.locator('#notices .notice-title').allTextContents();
+  const show = (page, n) => page.evaluate((v) => showNotice(v), n);
+
+  it('shows title and detail as text, never as markup, keeping the detail\'s lines', async () => {
+    const { page, context, errors, requests } = await board(exampleLibrary());
+    const title = '<img src=x onerror="window.__ran.push(\'title\')">';
+    const detail = 'first line\n<b>second</b> line\n</div><script>window.__ran.push("detail")</script>';
+    await show(page, { kind: 'error', title, detail });
+    const n = notices(page);
+    assert.equal(await n.locator('.notice-title').textContent(), title);
+    assert.equal(await n.locator('.notice-detail').textContent(), detail);
+    assert.equal(await page.locator('#notices img, #notices b, #notices script').count(), 0);
+    const d = await n.locator('.notice-detail').evaluate((e) => ({ h: e.clientHeight, line: parseFloat(getComputedStyle(e).lineHeight) }));
+    assert.ok(d.h >= 3 * d.line - 1, `three lines of detail shown on three lines (height ${d.h}, line ${d.line})`);
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests, []);
+    await context.close();
+  });
+
+  it('caps a long detail and lets it scroll inside the notice', async () => {
+    const { page, context } = await board(exampleLibrary(), { height: 500 });
+    await show(page, { kind: 'error', title: 'Could not start', detail: Array.from({ length: 60 }, (_, i) => `stderr line ${i}`).join('\n') });
+    const d = await page.locator('.notice-detail').evaluate((e) => ({ client: e.clientHeight, scroll: e.scrollHeight }));
+    assert.ok(d.client < 150, `detail height ${d.client}`);
+    assert.ok(d.scroll > d.client, 'the rest of the detail can be scrolled to');
+    const box = await notices(page).boundingBox();
+    assert.ok(box.y > 48, 'the notice stays below the toolbar');
+    await context.close();
+  });
+
+  // [what the app passes, as page code; title and detail shown, or null for no notice]
+  const inputs = [
+    ['null', null],
+    ["'just a string'", null],
+    ['{ kind: "error" }', null],
+    ['{ title: {}, detail: [] }', null],
+    ['{ title: { toString() { window.__ran.push("toString"); return "x"; } } }', null],
+    ['{ title: 404, detail: false }', ['404', 'false']],
+    ['{ title: "Saved", detail: { a: 1 } }', ['Saved', '']],
+    ['{ title: null, detail: "Only a detail" }', ['', 'Only a detail']],
+  ];
+  it('takes only strings, numbers and booleans as text, and ignores a call with nothing to show', async () => {
+    const { page, context, errors } = await board(exampleLibrary());
+    for (const [arg, expected] of inputs) {
+      await page.evaluate(() => { document.getElementById('notices').replaceChildren(); });
+      await page.evaluate(`showNotice(${arg})`);
+      if (expected === null) {
+        assert.equal(await notices(page).count(), 0, arg);
+      } else {
+        assert.equal(await notices(page).count(), 1, arg);
+        assert.equal(await notices(page).locator('.notice-title').textContent(), expected[0], arg);
+        assert.equal(await notices(page).locator('.notice-detail').textContent(), expected[1], arg);
+      }
+    }
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('announces errors as alerts and the rest as status, in a live region', async () => {
+    const { page, context } = await board(exampleLibrary());
+    await show(page, { kind: 'error', title: 'Could not save', detail: 'Disk full' });
+    await show(page, { kind: 'info', title: 'Link deleted', detail: '' });
+    await show(page, { kind: 'shout', title: 'Odd kind', detail: '' });
+    assert.equal(await page.getByRole('alert').innerText(), 'Could not save\nDisk full');
+    assert.deepEqual(await page.getByRole('status').allInnerTexts(), ['Link deleted', 'Odd kind']);
+    assert.equal(await page.locator('#notices').getAttribute('aria-live'), 'polite');
+    await context.close();
+  });
+
+  it('stacks newest last, replaces a notice with the same id in its place, and keeps a few at most', async () => {
+    const { page, context } = await board(exampleLibrary());
+    await show(page, { kind: 'info', title: 'one', detail: '', id: 'a' });
+    await show(page, { kind: 'error', title: 'two', detail: '' });
+    await show(page, { kind: 'info', title: 'three', detail: '', id: 'b' });
+    assert.deepEqual(await texts(page), ['one', 'two', 'three']);
+    const boxes = await notices(page).evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+    assert.ok(boxes[0] < boxes[1] && boxes[1] < boxes[2], 'the newest is lowest');
+    await show(page, { kind: 'error', title: 'one again', detail: 'now an error', id: 'a' });
+    assert.deepEqual(await texts(page), ['one again', 'two', 'three']);
+    assert.equal(await notices(page).first().getAttribute('role'), 'alert');
+    for (const t of ['four', 'five', 'six']) await show(page, { kind: 'info', title: t, detail: '' });
+    const shown = await texts(page);
+    assert.ok(shown.length >= 2 && shown.length <= 5, `${shown.length} notices at once`);
+    assert.equal(shown[shown.length - 1], 'six');
+    assert.equal(shown.includes('one again'), false, 'the oldest went first');
+    await context.close();
+  });
+
+  // [how a person dismisses the notice]
+  const dismissals = [
+    ['its close button', async (page) => page.locator('.notice-close').click()],
+    ['Escape on its close button', async (page) => { await page.locator('.notice-close').focus(); await page.keyboard.press('Escape'); }],
+    ['Escape on its action button', async (page) => { await page.locator('.notice-action').focus(); await page.keyboard.press('Escape'); }],
+  ];
+  it('is dismissed by its close button or by Escape inside it, posting nothing', async () => {
+    const { page, context, posted } = await board(exampleLibrary());
+    for (const [how, act] of dismissals) {
+      await show(page, { kind: 'error', title: 'Could not open', detail: 'x', action: { label: 'Retry', message: { action: 'retry' } } });
+      await act(page);
+      assert.equal(await notices(page).count(), 0, how);
+    }
+    assert.deepEqual(await posted(), []);
+    await context.close();
+  });
+
+  it('an Escape elsewhere leaves it be', async () => {
+    const { page, context } = await board(exampleLibrary());
+    await show(page, { kind: 'error', title: 'Could not open', detail: 'x' });
+    await rowLoc(page, 0, 0).locator('.link-main').focus();
+    await page.keyboard.press('Escape');
+    await page.fill('#filter', 'docs');
+    await page.press('#filter', 'Escape');
+    assert.equal(await notices(page).count(), 1);
+    await context.close();
+  });
+
+  it('its action posts the message given and dismisses the notice', async () => {
+    const { page, context, posted } = await board(exampleLibrary());
+    const message = { action: 'undo', token: 7, what: '<b>x</b>' };
+    await show(page, { kind: 'info', title: 'Link deleted', detail: '', id: 'undo', action: { label: 'Undo', message } });
+    await show(page, { kind: 'info', title: 'Other', detail: '', action: { label: 'Bad', message: 'not an object' } });
+    assert.equal(await page.locator('.notice-action:visible').count(), 1, 'a message that is not an object gives no button');
+    await page.getByRole('button', { name: 'Undo' }).click();
+    assert.deepEqual(await posted(), [message]);
+    assert.deepEqual(await texts(page), ['Other']);
+    await context.close();
+  });
+
+  it('blocks no click on the board outside the notices', async () => {
+    const { page, context, posted } = await board(exampleLibrary(), { height: 460 });
+    await show(page, { kind: 'error', title: 'one', detail: '' });
+    await show(page, { kind: 'error', title: 'two', detail: '' });
+    const [a, b] = await notices(page).evaluateAll((els) => els.map((e) => e.getBoundingClientRect().toJSON()));
+    // beside the notices, and in the gap between them, the board is what the pointer meets
+    const spots = [[a.left - 8, a.top + 5], [a.right + 8, a.top + 5], [a.left + 40, (a.bottom + b.top) / 2]];
+    for (const [x, y] of spots) {
+      assert.equal(await page.evaluate(([px, py]) => document.getElementById('notices').contains(document.elementFromPoint(px, py)), [x, y]), false, `${x},${y}`);
+    }
+    await rowLoc(page, 3, 0).locator('.link-main').click();
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: (await page.evaluate(() => JSON.parse(document.getElementById('library').textContent)[3].links[0].id)) }]);
+    await context.close();
+  });
+
+  // [kind, still shown after (ms), gone after (ms)]
+  const lifetimes = [['info', 5000, 6500], ['error', 11000, 12500]];
+  it('goes away by itself: info after about 6 s, errors after about 12 s', async () => {
+    for (const [kind, stays, gone] of lifetimes) {
+      const { page, context } = await board(exampleLibrary(), { clock: true });
+      await show(page, { kind, title: kind, detail: '' });
+      await page.clock.runFor(stays);
+      assert.equal(await notices(page).count(), 1, `${kind} at ${stays} ms`);
+      await page.clock.runFor(gone - stays);
+      assert.equal(await notices(page).count(), 0, `${kind} at ${gone} ms`);
+      await context.close();
+    }
+  });
+
+  // [what holds the notice, how it is let go]
+  const holds = [
+    ['the pointer', async (page) => page.locator('.notice-title').hover(), async (page) => page.mouse.move(5, 200)],
+    ['the focus', async (page) => page.locator('.notice-close').focus(), async (page) => page.locator('#filter').focus()],
+  ];
+  it('waits while the pointer is over it or the focus is in it', async () => {
+    for (const [what, hold, release] of holds) {
+      const { page, context } = await board(exampleLibrary(), { clock: true });
+      await show(page, { kind: 'info', title: 'Link deleted', detail: '' });
+      await page.clock.runFor(3000);
+      await hold(page);
+      await page.clock.runFor(30000);
+      assert.equal(await notices(page).count(), 1, `held by ${what}`);
+      await release(page);
+      await page.clock.runFor(1500);
+      assert.equal(await notices(page).count(), 1, `a moment after ${what} leaves`);
+      await page.clock.runFor(6000);
+      assert.equal(await notices(page).count(), 0, `in time after ${what} leaves`);
+      await context.close();
+    }
+  });
+});
+
+describe('health marks', () => {
+  const marks = (page) => page.locator('.link:has(.health-mark) .link-title').allTextContents();
+
+  it('marks exactly the links named, with the reason as tooltip and in the accessible name, and clears them', async () => {
+    const lib = exampleLibrary();
+    const { page, context, errors } = await board(lib);
+    const hostile = '<img src=x onerror="window.__ran.push(1)"> not installed';
+    await page.evaluate((m) => setHealth(m), {
+      [lib[0].links[0].id]: 'code editor is not installed',
+      [lib[1].links[1].id]: hostile,
+      'no-such-link': 'whatever',
+    });
+    assert.deepEqual(await marks(page), ['Project01', 'DB Server']);
+    const mark = rowLoc(page, 0, 0).locator('.health-mark');
+    assert.equal(await mark.isVisible(), true);
+    assert.equal(await mark.getAttribute('title'), 'Cannot start: code editor is not installed');
+    assert.match(await rowLoc(page, 0, 0).locator('.link-main').getAttribute('title'), /\nCannot start: code editor is not installed$/);
+    assert.equal(await page.getByRole('button', { name: 'Project01 — cannot start: code editor is not installed', exact: true }).count(), 1);
+    assert.equal(await page.getByRole('button', { name: `DB Server — cannot start: ${hostile}`, exact: true }).count(), 1);
+    assert.equal(await page.locator('#board img').count(), 0);
+
+    // a new report replaces the old one
+    await page.evaluate((m) => setHealth(m), { [lib[1].links[1].id]: 'ssh is not installed' });
+    assert.deepEqual(await marks(page), ['DB Server']);
+    assert.equal(await page.getByRole('button', { name: 'Project01', exact: true }).count(), 1);
+    assert.equal(await rowLoc(page, 0, 0).locator('.link-main').getAttribute('title'), 'Project01\nVS Code: /Users');
+    assert.equal(await rowLoc(page, 1, 1).locator('.health-mark').getAttribute('title'), 'Cannot start: ssh is not installed');
+
+    for (const empty of [{}, null, [], 'x']) {
+      await page.evaluate((m) => setHealth({ [m]: '' }), lib[2].links[0].id);
+      await page.evaluate((m) => setHealth(m), empty);
+      assert.deepEqual(await marks(page), [], JSON.stringify(empty));
+    }
+    assert.deepEqual(await page.evaluate(() => window.__ran), []);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('moves nothing on the row it marks', async () => {
+    const lib = exampleLibrary();
+    const { page, context } = await board(lib);
+    const row = rowLoc(page, 0, 0);
+    const boxes = async () => ({
+      row: await row.boundingBox(), icon: await row.locator('.link-icon').boundingBox(), title: (await row.locator('.link-title').boundingBox()).x,
+    });
+    const before = await boxes();
+    assert.equal(await row.locator('.health-mark').count(), 0, 'no room is kept on a healthy row');
+    await page.evaluate((id) => setHealth({ [id]: 'gone' }), lib[0].links[0].id);
+    assert.deepEqual(await boxes(), before);
+    const m = await row.locator('.health-mark').boundingBox();
+    const r = before.row;
+    assert.ok(m.x > before.icon.x && m.x + m.width <= r.x + r.width && m.y >= r.y && m.y + m.height <= r.y + r.height, 'the mark sits inside its row');
+    await context.close();
+  });
+
+  it('keeps the marks when the page moves links itself', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await page.evaluate((m) => setHealth(m), { [lib[0].links[0].id]: 'a', [lib[1].links[1].id]: 'b' });
+    // drag Project01 to the end of its group, then DB Server into the first group
+    await drag(page, await center(rowLoc(page, 0, 0)), await (async () => { const b = await rowLoc(page, 0, 3).boundingBox(); return { x: b.x + b.width / 2, y: b.y + b.height * 0.9 }; })());
+    await drag(page, await center(rowLoc(page, 1, 1)), await (async () => { const b = await rowLoc(page, 0, 0).boundingBox(); return { x: b.x + b.width / 2, y: b.y + b.height * 0.2 }; })());
+    await rowLoc(page, 0, 0).locator('.link-main').focus();
+    await page.keyboard.press('Alt+ArrowDown');
+    assert.deepEqual((await posted()).map((m) => m.action), ['reorderLink', 'moveLink', 'reorderLink', 'reorderLink']);
+    assert.deepEqual(await titlesIn(page, 0), ['[Project02]', 'DB Server', 'Config Files', 'Dev Docs', 'Project01']);
+    assert.deepEqual(await marks(page), ['DB Server', 'Project01']);
+    assert.equal(await page.getByRole('button', { name: 'DB Server — cannot start: b', exact: true }).count(), 1);
+    await page.evaluate(() => setHealth({}));
+    assert.deepEqual(await marks(page), []);
+    await context.close();
+  });
+
+  it('a marked link still runs when clicked, on its mark too', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    const id = lib[2].links[1].id;
+    await page.evaluate((i) => setHealth({ [i]: 'not found' }), id);
+    await rowLoc(page, 2, 1).locator('.link-title').click();
+    await rowLoc(page, 2, 1).locator('.health-mark').click();
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: id }, { action: 'click', linkId: id }]);
+    await context.close();
+  });
+});
+
+describe('asking for health checks', () => {
+  // the number of groups on the board when each check was asked for
+  const watchChecks = () => {
+    const h = window.webkit.messageHandlers.vantarel;
+    const postMessage = h.postMessage;
+    window.__checks = [];
+    h.postMessage = (body) => {
+      if (body && body.action === 'checkHealth') window.__checks.push(document.querySelectorAll('#board .group').length);
+      postMessage(body);
+    };
+  };
+  const setVisibility = (page, state) => page.evaluate((s) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  const checks = (page) => page.evaluate(() => window.__checks.length);
+
+  it('asks once when the board is first drawn', async () => {
+    const { page, context, posted } = await openPage(browser, boardHtml(exampleLibrary()), { init: watchChecks });
+    await page.waitForFunction(() => window.__checks.length > 0);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await page.evaluate(() => window.__checks), [4], 'one request, made with the groups on the board');
+    assert.deepEqual(await posted(), [{ action: 'checkHealth' }]);
+    await context.close();
+  });
+
+  it('asks again each time the window comes into view, at most once a second, the last request kept', async () => {
+    const { page, context } = await openPage(browser, boardHtml(exampleLibrary()), { init: watchChecks, clock: true });
+    await page.clock.runFor(100);
+    assert.equal(await checks(page), 1, 'after the first frame');
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 2000));
+    // [visibility, how long after, requests by then]
+    const steps = [['hidden', 0, 1], ['visible', 0, 2], ['hidden', 100, 2], ['visible', 100, 2], ['visible', 300, 2], ['visible', 1000, 3], ['hidden', 2000, 4]];
+    for (const [state, wait, expected] of steps) {
+      if (wait) await page.clock.runFor(wait);
+      await setVisibility(page, state);
+      assert.equal(await checks(page), expected, `${state} after ${wait} ms`);
+    }
     await context.close();
   });
 });

@@ -12,9 +12,10 @@ after(async () => close && close());
 const LINK_SIZE = { width: 700, height: 580 };
 const GROUP_SIZE = { width: 500, height: 620 };
 
-// The script text the app evaluates to answer a picker: a single-quoted
-// literal with backslashes doubled first, then single quotes escaped.
-const pickerCall = (fn, text) => `${fn}('${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}')`;
+// The script text the app evaluates to answer a picker: each argument a
+// single-quoted literal with backslashes doubled first, then single quotes escaped.
+const quoted = (text) => `'${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}'`;
+const pickerCall = (fn, ...args) => `${fn}(${args.map(quoted).join(', ')})`;
 
 const hostile = {
   title: '</script><script>window.__ran.push(1)</script> <!--<script> {{EDIT_BUTTONS}}',
@@ -132,21 +133,22 @@ describe('link dialog', () => {
     await context.close();
   });
 
-  // [action type, browse message or null when the type has nothing to browse]
+  // [action type, what is typed, browse message or null when the type has nothing to browse]
   const browses = [
-    ['Finder', { action: 'browse', actionType: 'Finder' }],
-    ['VS Code', { action: 'browse', actionType: 'VS Code' }],
-    ['Chrome', { action: 'browse', actionType: 'Chrome' }],
-    ['App', { action: 'browseApp' }],
-    ['Terminal', null],
-    ['Shell', null],
+    ['Finder', '', { action: 'browse', actionType: 'Finder', path: '' }],
+    ['VS Code', ' ~/Projects/o\'brien site ', { action: 'browse', actionType: 'VS Code', path: ' ~/Projects/o\'brien site ' }],
+    ['Chrome', '/tmp/a "b"/ünï', { action: 'browse', actionType: 'Chrome', path: '/tmp/a "b"/ünï' }],
+    ['App', 'firefox-esr', { action: 'browseApp' }],
+    ['Terminal', 'ssh x', null],
+    ['Shell', 'true', null],
   ];
-  it('offers the right picker for each action type, and a hint of its own', async () => {
+  it('offers the right picker for each action type, at the path typed, and a hint of its own', async () => {
     const { page, context, posted, clearPosted } = await linkDialog(null);
     const hints = new Set();
-    for (const [type, expected] of browses) {
+    for (const [type, typed, expected] of browses) {
       await clearPosted();
       await page.getByRole('radio', { name: type, exact: true }).click();
+      await page.fill('#payload', typed);
       hints.add(await page.textContent('#payload-hint'));
       const browse = page.locator('#browse');
       assert.equal(await browse.isVisible(), expected !== null, type);
@@ -176,6 +178,28 @@ describe('link dialog', () => {
       const [msg] = await posted();
       assert.equal(msg.payload, text.trim());
       assert.equal(msg.actionType, 'VS Code');
+      assert.deepEqual(await page.evaluate(() => window.__ran), []);
+      await context.close();
+    }
+  });
+
+  // [title typed before, the app's arguments, payload, title after]
+  const apps = [
+    ['', ['org.gnome.Calculator.desktop', 'Calculator'], 'org.gnome.Calculator.desktop', 'Calculator'],
+    ['Sums', ['org.gnome.Calculator.desktop', 'Calculator'], 'org.gnome.Calculator.desktop', 'Sums'],
+    ['', ['firefox-esr.desktop'], 'firefox-esr.desktop', 'firefox-esr.desktop'],
+    ['', ["o'brien\\tool.desktop", 'O\'Brien "Tool" \\ <b>x</b>'], "o'brien\\tool.desktop", 'O\'Brien "Tool" \\ <b>x</b>'],
+  ];
+  it('takes a chosen application: its entry id as the payload, its name as the title when none is typed', async () => {
+    for (const [typed, args, payload, title] of apps) {
+      const { page, context, posted } = await linkDialog(null);
+      await page.fill('#title', typed);
+      await page.evaluate(pickerCall('setAppName', ...args));
+      assert.equal(await page.inputValue('#payload'), payload, args.join());
+      assert.equal(await page.inputValue('#title'), title, args.join());
+      await page.press('#payload', 'Enter');
+      const [msg] = await posted();
+      assert.deepEqual([msg.actionType, msg.payload, msg.title], ['App', payload, title.trim()], args.join());
       assert.deepEqual(await page.evaluate(() => window.__ran), []);
       await context.close();
     }

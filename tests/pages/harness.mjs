@@ -58,8 +58,10 @@ export async function launch() {
 }
 
 // A page with the app's message handler replaced by a recorder. Page errors
-// and any request the page tries to make are recorded too.
-export async function openPage(browser, html, { width = 900, height = 650, colorScheme = 'light' } = {}) {
+// and any request the page tries to make are recorded too. `init` runs in the
+// page after the recorder is in place, before any page script; `clock` puts
+// the page on Playwright's fake clock from the start.
+export async function openPage(browser, html, { width = 900, height = 650, colorScheme = 'light', init = null, clock = false } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
   // installed on the context before the page exists, so it is in place before any page script runs
   await context.addInitScript(() => {
@@ -67,6 +69,8 @@ export async function openPage(browser, html, { width = 900, height = 650, color
     window.__ran = [];
     window.webkit = { messageHandlers: { vantarel: { postMessage: (body) => { window.__posted.push(JSON.parse(JSON.stringify(body))); } } } };
   });
+  if (init) await context.addInitScript(init);
+  if (clock) await context.clock.install();
   const page = await context.newPage();
   const errors = [];
   const requests = [];

@@ -9,8 +9,19 @@ const lib = exampleLibrary();
 lib[3].collapsed = false;
 const editedGroup = { ...lib[1], icon: '🖥️', headerColor: '#1e3a8a', bgColor: '#334155' };
 
+// what the app says about the board: two links that cannot start, and notices
+async function withNotices(page) {
+  await page.evaluate(([a, b]) => {
+    setHealth({ [a]: 'code editor is not installed', [b]: 'ssh is not installed' });
+    showNotice({ kind: 'error', title: 'Could not open “Dev Docs”', detail: 'The web browser did not start.\nchromium: command not found\nExit status 127' });
+    showNotice({ kind: 'info', title: 'Link deleted', detail: '“DB Server” was removed from Servers.', action: { label: 'Undo', message: { action: 'undo' } } });
+  }, [lib[0].links[0].id, lib[1].links[1].id]);
+}
+
 const shots = [
   ['board', boardHtml(lib), 900, 650],
+  ['board-notices', boardHtml(lib), 900, 650, withNotices],
+  ['board-notices-small', boardHtml(lib), 600, 400, withNotices],
   ['board-small', boardHtml(lib), 600, 400],
   ['board-empty', boardHtml([]), 900, 650],
   ['link-add', linkDialogHtml(null), 700, 580],
@@ -22,11 +33,12 @@ const shots = [
 const { browser, close } = await launch();
 try {
   for (const scheme of ['light', 'dark']) {
-    for (const [name, html, width, height] of shots) {
+    for (const [name, html, width, height, prepare] of shots) {
       const { page, context, errors } = await openPage(browser, html, { width, height, colorScheme: scheme });
       if (name === 'board') await page.hover('.link >> nth=5');
+      if (prepare) await prepare(page);
       const file = `${out}/${name}-${scheme}.png`;
-      await page.screenshot({ path: file });
+      await page.screenshot({ path: file, animations: 'disabled' });
       if (errors.length) console.error(name, scheme, errors);
       console.log(file);
       await context.close();

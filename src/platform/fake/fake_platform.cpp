@@ -143,13 +143,55 @@ std::optional<std::string> FakeModal::runSavePanel(const platform::SavePanelOpti
     return takeAnswer(saveAnswers).value_or(std::nullopt);
 }
 
-// --- processes, status item, keys, login item, queue ---
+std::optional<platform::AppChoice> FakeModal::runAppChooser() {
+    ++appChoosers;
+    runDuringModal();
+    return takeAnswer(appAnswers).value_or(std::nullopt);
+}
 
-platform::LaunchResult FakeProcesses::launch(const std::string& executable,
-                                             const std::vector<std::string>& arguments) {
-    launches.push_back({executable, arguments});
-    if (failWith) return {false, *failWith};
-    return {true, ""};
+// --- launcher, health, status item, keys, login item, queue ---
+
+namespace {
+bool listed(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+}  // namespace
+
+platform::LaunchOutcome FakeLauncher::launch(
+    const platform::LaunchPlan& plan, std::function<void(const platform::ExitReport&)> onFailedExit) {
+    launches.push_back(plan);
+    lastExitHandler = std::move(onFailedExit);
+    if (!plan.requiredPath.empty() && listed(missingPaths, plan.requiredPath))
+        return {false, plan.steps.size(), "No such file or folder: " + plan.requiredPath};
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        if (listed(notInstalled, plan.steps[i].target)) continue;
+        if (failWith) return {false, i, *failWith};
+        return {true, i, ""};
+    }
+    return {false, plan.steps.size(), plan.whenNoneInstalled};
+}
+
+bool FakeProbe::pathExists(const std::string& path) { return listed(paths, path); }
+bool FakeProbe::stepAvailable(const platform::LaunchStep& step) {
+    return !listed(missing, step.target);
+}
+bool FakeProbe::commandFound(const std::string& name) { return listed(commands, name); }
+
+void FakeHealthChecker::check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
+                              std::function<void(platform::HealthReport)> done) {
+    ++started;
+    pending_.emplace_back(std::move(work), std::move(done));
+}
+
+int FakeHealthChecker::runPending() {
+    auto jobs = std::move(pending_);
+    pending_.clear();
+    for (auto& [work, done] : jobs) {
+        mainQueue_.async([report = work(probe), done = std::move(done)]() mutable {
+            done(std::move(report));
+        });
+    }
+    return static_cast<int>(jobs.size());
 }
 
 std::unique_ptr<platform::StatusItem> FakeStatusBar::createStatusItem(

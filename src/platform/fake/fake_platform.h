@@ -109,6 +109,8 @@ public:
     std::deque<int> alertAnswers;  // answers for the next alerts; -1 when empty
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
+    std::deque<std::optional<platform::AppChoice>> appAnswers;
+    int appChoosers = 0;
     std::vector<platform::AlertOptions> alerts;
     std::vector<platform::OpenPanelOptions> openPanels;
     std::vector<platform::SavePanelOptions> savePanels;
@@ -117,22 +119,66 @@ public:
     int runAlert(const platform::AlertOptions& options) override;
     std::optional<std::string> runOpenPanel(const platform::OpenPanelOptions& options) override;
     std::optional<std::string> runSavePanel(const platform::SavePanelOptions& options) override;
+    std::optional<platform::AppChoice> runAppChooser() override;
 
 private:
     void runDuringModal();
 };
 
-struct Launch {
-    std::string executable;
-    std::vector<std::string> arguments;
+// Records plans; a step is "installed" unless its target is in `notInstalled`.
+class FakeLauncher : public platform::Launcher {
+public:
+    std::vector<platform::LaunchPlan> launches;
+    std::vector<std::string> notInstalled;  // step targets that are not installed
+    std::vector<std::string> missingPaths;  // required paths that do not exist
+    std::optional<std::string> failWith;    // the next installed step fails with this text
+    // The exit handler of the last launch, for the test to call.
+    std::function<void(const platform::ExitReport&)> lastExitHandler;
+    platform::LaunchOutcome launch(const platform::LaunchPlan& plan,
+                                   std::function<void(const platform::ExitReport&)> onFailedExit) override;
 };
 
-class FakeProcesses : public platform::Processes {
+// Facts of the machine for health checks, set by the test.
+class FakeProbe : public platform::HealthProbe {
 public:
-    std::vector<Launch> launches;
-    std::optional<std::string> failWith;  // the next launches fail with this text
-    platform::LaunchResult launch(const std::string& executable,
-                                  const std::vector<std::string>& arguments) override;
+    std::vector<std::string> paths;     // paths that exist
+    std::vector<std::string> missing;   // step targets not installed (others are)
+    std::vector<std::string> commands;  // commands found
+    bool pathExists(const std::string& path) override;
+    bool stepAvailable(const platform::LaunchStep& step) override;
+    bool commandFound(const std::string& name) override;
+};
+
+// Runs the work only when the test says so, then queues the answer on the main queue.
+class FakeHealthChecker : public platform::HealthChecker {
+public:
+    explicit FakeHealthChecker(platform::MainQueue& mainQueue) : mainQueue_(mainQueue) {}
+    FakeProbe probe;
+    int started = 0;
+    void check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
+               std::function<void(platform::HealthReport)> done) override;
+    // Runs the checks asked for so far; their answers wait on the main queue.
+    int runPending();
+
+private:
+    platform::MainQueue& mainQueue_;
+    std::vector<std::pair<std::function<platform::HealthReport(platform::HealthProbe&)>,
+                          std::function<void(platform::HealthReport)>>>
+        pending_;
+};
+
+struct Notification {
+    std::string title;
+    std::string body;
+    bool operator==(const Notification&) const = default;
+};
+
+class FakeNotifications : public platform::Notifications {
+public:
+    std::vector<Notification> sent;
+    void send(const std::string& title, const std::string& body) override {
+        sent.push_back({title, body});
+    }
 };
 
 class FakeStatusItem : public platform::StatusItem {
@@ -213,15 +259,18 @@ struct FakePlatform {
     FakeResources resources;
     FakeWindowSystem windows;
     FakeModal modal;
-    FakeProcesses processes;
+    FakeLauncher launcher;
+    FakeHealthChecker healthChecker{mainQueue};
+    FakeNotifications notifications;
     FakeStatusBar statusBar;
     FakeKeyMonitors keyMonitors;
     FakeLoginItem loginItem;
-    platform::Platform platform{application, mainQueue,  console,    preferences,
-                                resources,   windows,    modal,      processes,
-                                statusBar,   keyMonitors, loginItem,
+    platform::Platform platform{application,   mainQueue,     console,   preferences,
+                                resources,     windows,       modal,     launcher,
+                                healthChecker, notifications, statusBar, keyMonitors,
+                                loginItem,
                                 platform::HostInfo{platform::HostInfo::Kind::Linux,
-                                                   "/home/tester", "/bin/bash"}};
+                                                   "/home/tester", "/bin/bash", ""}};
 };
 
 }  // namespace vantarel::fake

@@ -7,10 +7,13 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_environment.h"
+#include "platform/gtk/gtk_health.h"
 #include "platform/gtk/gtk_keys.h"
+#include "platform/gtk/gtk_launcher.h"
 #include "platform/gtk/gtk_modal.h"
+#include "platform/gtk/gtk_notifications.h"
 #include "platform/gtk/gtk_preferences.h"
-#include "platform/gtk/gtk_processes.h"
 #include "platform/gtk/gtk_resources.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_test_hook.h"
@@ -54,11 +57,13 @@ struct Backend {
           preferences(gtk::defaultPreferencesFolder()),
           resources(gtk::defaultResourceFolders()),
           modal(windows),
+          notifications(app),
           statusBar(orFallback<StatusBar, NoStatusBar>(gtkshell::makeStatusBar(kAppId))),
           loginItem(orFallback<LoginItem, NoLoginItem>(
               gtkshell::makeLoginItem(kAppId, executablePath()))),
-          platform{application, mainQueue,  console,    preferences, resources, windows,
-                   modal,       processes,  *statusBar, keys,        *loginItem, gtk::linuxHostInfo()} {}
+          platform{application,   mainQueue,     console,    preferences, resources,
+                   windows,       modal,         launcher,   healthChecker,
+                   notifications, *statusBar,    keys,       *loginItem,  gtk::linuxHostInfo()} {}
 
     static std::string executablePath() {
         char* path = g_file_read_link("/proc/self/exe", nullptr);
@@ -73,7 +78,9 @@ struct Backend {
     gtk::FilePreferences preferences;
     gtk::FolderResources resources;
     gtk::GtkModal modal;
-    gtk::SpawnProcesses processes;
+    gtk::GtkLauncher launcher;
+    gtk::GtkHealthChecker healthChecker;
+    gtk::GtkNotifications notifications;
     std::unique_ptr<StatusBar> statusBar;
     std::unique_ptr<LoginItem> loginItem;
     Platform platform;
@@ -148,6 +155,8 @@ void quietWhileIdle() { g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 
 }  // namespace
 
 int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
+    // Before we set anything for ourselves: links' programs get this.
+    gtk::rememberUserEnvironment();
     chooseRenderer();
     quietWhileIdle();
     gtk::GObjectPtr<GtkApplication> app(

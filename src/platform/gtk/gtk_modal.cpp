@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_app_chooser.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
@@ -23,6 +24,24 @@ void addFilter(GtkFileChooser* chooser, platform::ContentType type) {
             break;
     }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+}
+
+// The folder a chooser starts in: `wanted` when it is a folder, else its
+// nearest existing parent; the home folder when there is none.
+std::string startFolder(const std::optional<std::string>& wanted) {
+    const std::string home = g_get_home_dir();
+    if (!wanted || wanted->empty()) return home;
+    // A relative path counts from home, not from wherever the program was
+    // started; addresses (https://...) have no local folder and end up at home.
+    GObjectPtr<GFile> file(g_file_new_for_commandline_arg_and_cwd(wanted->c_str(), home.c_str()));
+    while (file && g_file_is_native(file.get())) {
+        if (g_file_query_file_type(file.get(), G_FILE_QUERY_INFO_NONE, nullptr) ==
+            G_FILE_TYPE_DIRECTORY) {
+            if (char* local = g_file_get_path(file.get())) return takeString(local);
+        }
+        file.reset(g_file_get_parent(file.get()));
+    }
+    return home;
 }
 
 // Runs the chooser and gives the chosen path.
@@ -71,7 +90,12 @@ std::optional<std::string> GtkModal::runOpenPanel(const platform::OpenPanelOptio
     gtk_file_chooser_set_select_multiple(chooser, options.allowsMultipleSelection);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     for (auto type : options.allowedContentTypes) addFilter(chooser, type);
-    if (options.directory) gtk_file_chooser_set_current_folder(chooser, options.directory->c_str());
+    // Without a current folder GTK shows its recent files, where a folder
+    // chooser cannot open anything; with one, Open and no folder selected
+    // answers the folder shown.
+    const std::string start = startFolder(options.directory);
+    if (!gtk_file_chooser_set_current_folder(chooser, start.c_str()))
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     return runChooser(dialog);
 }
 
@@ -88,6 +112,10 @@ std::optional<std::string> GtkModal::runSavePanel(const platform::SavePanelOptio
         gtk_file_chooser_set_current_name(chooser, options.nameFieldStringValue.c_str());
     }
     return runChooser(dialog);
+}
+
+std::optional<platform::AppChoice> GtkModal::runAppChooser() {
+    return gtk::runAppChooser(windows_.modalParent());
 }
 
 }  // namespace vantarel::gtk

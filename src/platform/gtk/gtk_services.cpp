@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
@@ -44,6 +45,8 @@ platform::HostInfo linuxHostInfo() {
     host.homeDirectory = g_get_home_dir();
     const passwd* entry = getpwuid(getuid());
     host.loginShell = entry && entry->pw_shell && *entry->pw_shell ? entry->pw_shell : "/bin/sh";
+    // As the user set it, like everything a link's program sees.
+    host.terminalVariable = userVariable("TERMINAL").value_or("");
     return host;
 }
 

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_app_chooser.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -52,6 +53,10 @@ void describeChooser(GtkFileChooser* chooser, nlohmann::json& out) {
     out["chooser"] = action == GTK_FILE_CHOOSER_ACTION_SAVE            ? "save"
                      : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "folder"
                                                                        : "open";
+    // Nothing while GTK shows its recent files, or before it has looked up
+    // the folder it was given.
+    char* folder = gtk_file_chooser_get_current_folder(chooser);
+    out["currentFolder"] = folder ? nlohmann::json(takeString(folder)) : nlohmann::json();
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
         char* name = gtk_file_chooser_get_current_name(chooser);
         out["currentName"] = name ? takeString(name) : "";
@@ -64,6 +69,12 @@ void describeChooser(GtkFileChooser* chooser, nlohmann::json& out) {
     }
     g_slist_free(list);
     out["filters"] = filters;
+}
+
+void describeAppChooser(const AppChooserState& state, nlohmann::json& out) {
+    out["filter"] = state.filter;
+    out["apps"] = state.shown;
+    out["selected"] = state.selected ? nlohmann::json(*state.selected) : nlohmann::json();
 }
 
 // Every toplevel of the process, alerts and choosers included.
@@ -85,6 +96,7 @@ std::string windowState() {
                         {"height", height}});
         if (GTK_IS_MESSAGE_DIALOG(window)) describeAlert(GTK_MESSAGE_DIALOG(window), list.back());
         if (GTK_IS_FILE_CHOOSER(window)) describeChooser(GTK_FILE_CHOOSER(window), list.back());
+        if (auto apps = appChooserState(window)) describeAppChooser(*apps, list.back());
     }
     g_list_free(toplevels);
     return list.dump();

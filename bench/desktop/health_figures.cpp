@@ -1,0 +1,107 @@
+// Health checks of a 10,000-link library through the real backend's checker:
+// how long until the board gets its marks, and the longest the main loop was
+// held up meanwhile (the copy before the worker starts, the marks after).
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "bench/library_generator.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/gtk/gtk_health.h"
+#include "platform/gtk/gtk_services.h"
+
+using namespace vantarel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Run {
+    double total = 0, request = 0, longestGap = 0;
+    std::size_t marks = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    fake::FakePlatform fp;
+    gtk::GtkHealthChecker checker;
+    platform::Platform platform{fp.application, fp.mainQueue,   fp.console,    fp.preferences,
+                                fp.resources,   fp.windows,     fp.modal,      fp.launcher,
+                                checker,        fp.notifications, fp.statusBar, fp.keyMonitors,
+                                fp.loginItem,   gtk::linuxHostInfo()};
+    const std::string page = g_get_tmp_dir() + std::string("/vantarel-health-main.html");
+    std::ofstream(page) << "<main>{{GROUPS_JSON}}</main>";
+    fp.resources.paths["main.html"] = page;
+    auto app = std::make_shared<AppDelegate>(platform);
+    app->applicationDidFinishLaunching();
+    app->groups = bench::generateLibrary(500, 20);
+    auto& view = *fp.windows.webViews.front();
+
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    std::vector<Run> results;
+    for (int r = 0; r < runs; ++r) {
+        Run run;
+        const std::size_t before = view.evaluated.size();
+        const auto start = Clock::now();
+        app->checkLinkHealth();
+        run.request = ms(Clock::now() - start);
+        // An idle callback runs whenever the loop is free: the gap between two
+        // of them is the longest anything else held the main thread.
+        struct Watch {
+            Clock::time_point last;
+            double longest = 0;
+            fake::FakeWebView* view;
+            std::size_t before;
+            GMainLoop* loop;
+        } watch{Clock::now(), 0, &view, before, loop};
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* w = static_cast<Watch*>(data);
+                const auto now = Clock::now();
+                w->longest = std::max(w->longest, ms(now - w->last));
+                w->last = now;
+                if (w->view->evaluated.size() == w->before) return G_SOURCE_CONTINUE;
+                g_main_loop_quit(w->loop);
+                return G_SOURCE_REMOVE;
+            },
+            &watch);
+        g_main_loop_run(loop);
+        run.total = ms(Clock::now() - start);
+        run.longestGap = watch.longest;
+        run.marks = static_cast<std::size_t>(std::count(view.evaluated.back().begin(),
+                                                        view.evaluated.back().end(), ':'));
+        results.push_back(run);
+    }
+    std::vector<double> total, request, gap;
+    for (const auto& r : results) {
+        total.push_back(r.total);
+        request.push_back(r.request);
+        gap.push_back(r.longestGap);
+    }
+    std::printf("%-58s %9s %9s %5s\n", "health checks, 10,000 links (GIO probe, one worker)", "median",
+                "max", "runs");
+    std::printf("%-58s %7.2f ms %7.2f ms %5d\n", "request -> marks handed to the page", median(total),
+                *std::max_element(total.begin(), total.end()), runs);
+    std::printf("%-58s %7.2f ms %7.2f ms %5d  target < 2 ms\n",
+                "main thread: the request itself (copy of the links)", median(request),
+                *std::max_element(request.begin(), request.end()), runs);
+    std::printf("%-58s %7.2f ms %7.2f ms %5d  target < 2 ms\n",
+                "main thread: longest hold-up while checking (marks incl.)", median(gap),
+                *std::max_element(gap.begin(), gap.end()), runs);
+    std::printf("links marked as unable to work: about %zu\n", results.back().marks);
+    g_main_loop_unref(loop);
+    return 0;
+}

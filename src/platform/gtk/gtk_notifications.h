@@ -1,0 +1,21 @@
+#pragma once
+#include <gio/gio.h>
+
+#include "platform/launcher.h"
+
+namespace vantarel::gtk {
+
+// Sends through the application's notification backend: the desktop portal
+// or GTK's service where there is one, else any org.freedesktop.Notifications
+// server on the session bus.
+class GtkNotifications : public platform::Notifications {
+public:
+    // `application` null: the default application at the time of sending.
+    explicit GtkNotifications(GApplication* application = nullptr) : application_(application) {}
+    void send(const std::string& title, const std::string& body) override;
+
+private:
+    GApplication* application_;
+};
+
+}  // namespace vantarel::gtk

@@ -1,0 +1,72 @@
+#include <nlohmann/json.hpp>
+
+#include "board/notice.h"
+#include "support/fixture.h"
+
+namespace vantarel::testing {
+namespace {
+
+// The JSON argument of a page call such as `setHealth({...})`.
+nlohmann::json argumentOf(const std::string& script, const std::string& function) {
+    EXPECT_EQ(script.rfind(function + "(", 0), 0u) << script;
+    EXPECT_EQ(script.back(), ')');
+    return nlohmann::json::parse(script.substr(function.size() + 1, script.size() - function.size() - 2));
+}
+
+TEST(NoticeScript, CarriesAnyTextAsPlainAsciiData) {
+    const Notice notice{Notice::Kind::Error, "</script><b>\u2028", std::string("bad \xff byte\nline")};
+    const std::string script = noticeScript(notice);
+    for (unsigned char c : script) EXPECT_LT(c, 0x80) << script;
+    const auto body = argumentOf(script, "showNotice");
+    EXPECT_EQ(body["kind"], "error");
+    EXPECT_EQ(body["title"], "</script><b>\u2028");
+    EXPECT_EQ(body["detail"], "bad \uFFFD byte\nline");
+    EXPECT_EQ(argumentOf(noticeScript({Notice::Kind::Info, "t", ""}), "showNotice")["kind"], "info");
+}
+
+class LinkHealthTest : public AppTest {
+protected:
+    void SetUp() override { launchWith(sampleLibrary()); }
+    std::vector<std::string> healthCalls() {
+        std::vector<std::string> calls;
+        for (const auto& script : mainView().evaluated)
+            if (script.rfind("setHealth(", 0) == 0) calls.push_back(script);
+        return calls;
+    }
+};
+
+TEST_F(LinkHealthTest, ChecksRunAwayFromTheMainQueueAndMarkTheBoard) {
+    fp.healthChecker.probe.paths = {};  // "/tmp" of link a1 is missing
+    fp.healthChecker.probe.commands = {"echo", "top"};
+    postBoard(R"({"action":"checkHealth"})");
+    EXPECT_EQ(fp.healthChecker.started, 1);
+    EXPECT_TRUE(healthCalls().empty()) << "nothing is decided on the main thread";
+
+    fp.healthChecker.runPending();
+    fp.mainQueue.drain();
+    ASSERT_EQ(healthCalls().size(), 1u);
+    const auto marks = argumentOf(healthCalls()[0], "setHealth");
+    EXPECT_EQ(marks.size(), 1u) << marks;
+    EXPECT_NE(marks.value("a1", "").find("/tmp"), std::string::npos) << marks;
+}
+
+TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
+    app->checkLinkHealth();
+    app->checkLinkHealth();
+    app->checkLinkHealth();
+    EXPECT_EQ(fp.healthChecker.started, 1);
+    // The library changes meanwhile: the running check has its own copy.
+    app->groups.clear();
+    fp.healthChecker.runPending();
+    fp.mainQueue.drain();
+    EXPECT_EQ(fp.healthChecker.started, 2) << "one more run for the requests that waited";
+    fp.healthChecker.runPending();
+    fp.mainQueue.drain();
+    EXPECT_EQ(fp.healthChecker.started, 2);
+    ASSERT_EQ(healthCalls().size(), 2u);
+    EXPECT_FALSE(argumentOf(healthCalls()[0], "setHealth").empty());
+    EXPECT_TRUE(argumentOf(healthCalls()[1], "setHealth").empty()) << "marks are cleared";
+}
+
+}  // namespace
+}  // namespace vantarel::testing
