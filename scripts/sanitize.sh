@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 build=${VANTAREL_SANITIZE_DIR:-build-sanitize}
 start=$SECONDS
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTAREL_PLATFORM=fake \
+# -O1 with line tables: the usual sanitizer build, and quicker to compile than -O2 -g.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVANTAREL_PLATFORM=fake \
   -DVANTAREL_BUILD_BENCH=OFF -DVANTAREL_SANITIZE=ON >/dev/null
 cmake --build "$build" -j 2 --target vantarel_core_tests
 built=$SECONDS

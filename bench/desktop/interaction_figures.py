@@ -104,7 +104,7 @@ def shortcut_figures(program, map_watch, runs):
     return shown
 
 
-def click_figures(program, stamp_file, runs):
+def click_figures(program, stamp_file, runs, link_id="L1"):
     """Also splits off the message's trip to the handler: its first "DEBUG:"
     line (flushed at once) landing in the program's output file."""
     handled, forked, ran = [], [], []
@@ -113,7 +113,7 @@ def click_figures(program, stamp_file, runs):
             os.unlink(stamp_file)
         before = children(program.process.pid)
         output_size = os.path.getsize(program.output)
-        s = post_stamped(program, {"action": "click", "linkId": "L1"})
+        s = post_stamped(program, {"action": "click", "linkId": link_id})
         spin_until(lambda: os.path.getsize(program.output) > output_size, "the DEBUG line")
         written = time.time_ns()
         spin_until(lambda: children(program.process.pid) - before, "the child process")
@@ -195,8 +195,8 @@ def idle_windows(program, seconds, count=3):
     return [used for used, _ in windows], sum(ended for _, ended in windows)
 
 
-def start(exe, scratch, templates, library_bytes):
-    program = Program(exe, scratch, templates)
+def start(exe, scratch, templates, library_bytes, extra_env=None):
+    program = Program(exe, scratch, templates, extra_env)
     os.makedirs(program.folder, exist_ok=True)
     with open(program.library_path, "wb") as f:
         f.write(library_bytes)
@@ -227,17 +227,30 @@ def main():
     scratch = tempfile.mkdtemp(prefix="vantarel-figures-")
     templates = template_folder(os.path.join(HERE, "..", "..", "resources"), scratch)
     stamp = os.path.join(scratch, "clicked")
+    # An application started through its desktop entry (GIO), stamping its start.
+    entry_stamp = os.path.join(scratch, "entry-started")
+    data = os.path.join(scratch, "data")
+    os.makedirs(os.path.join(data, "applications"))
+    stamper = os.path.join(scratch, "stamp-entry.sh")
+    with open(stamper, "w") as f:
+        f.write(f"#!/bin/sh\ndate +%s%N > '{entry_stamp}'\n")
+    os.chmod(stamper, 0o755)
+    with open(os.path.join(data, "applications", "vantarel-bench-stamp.desktop"), "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Stamp\nExec={stamper}\n")
     small = [{"id": "G1", "title": "Tools", "x": 20, "y": 20, "w": 200, "h": 250,
               "headerColor": "#1a202c", "bgColor": "#2d3748", "icon": "🚀", "collapsed": False,
               "links": [{"id": "L1", "title": "Stamp", "icon": "⏱️", "color": "#3b82f6",
-                         "actionType": "Shell", "payload": f"date +%s%N > '{stamp}'"}]}]
+                         "actionType": "Shell", "payload": f"date +%s%N > '{stamp}'"},
+                        {"id": "L2", "title": "Entry", "icon": "⏱️", "color": "#3b82f6",
+                         "actionType": "App", "payload": "vantarel-bench-stamp"}]}]
     lines = []
     program = start(args.program, os.path.join(scratch, "small"), templates,
-                    json.dumps(small).encode())
+                    json.dumps(small).encode(), {"XDG_DATA_HOME": data})
     try:
         settled_small = settle(program)
         shown = shortcut_figures(program, args.map_watch, args.runs)
         handled, forked, ran = click_figures(program, stamp, args.runs)
+        _, entry_forked, entry_ran = click_figures(program, entry_stamp, args.runs, "L2")
         loaded = dialog_figures(program, args.runs)
         settled_small += settle(program)
         idle_small, ended_small = idle_windows(program, args.idle)
@@ -247,6 +260,8 @@ def main():
               row("\"click\" posted -> child process forked", forked, "target < 5 ms"),
               row("  of which: posted -> handler's first DEBUG line", handled, "(for reference)"),
               row("\"click\" posted -> command running (login shell)", ran, "(for reference)"),
+              row("\"click\" App link posted -> child forked (GIO)", entry_forked, "target < 5 ms"),
+              row("\"click\" App link posted -> program running", entry_ran, "(for reference)"),
               row("\"editLink\" posted -> dialog page load event", loaded, "target < 150 ms")]
 
     big_file = os.path.join(scratch, "big.json")
@@ -273,6 +288,7 @@ def main():
     print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
     print("\n".join(lines))
     print(json.dumps({"shortcut": shown, "handled": handled, "forked": forked, "ran": ran,
+                      "entry_forked": entry_forked, "entry_ran": entry_ran,
                       "dialog": loaded, "save": saved, "idle_ms": [idle_small, idle_big],
                       "library_bytes": len(big)}))
     shutil.rmtree(scratch, ignore_errors=True)

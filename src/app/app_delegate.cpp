@@ -23,6 +23,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     webHandler->delegate = weak_from_this();
     dialogHandler->delegate = weak_from_this();
     loadData();
+    watchLibrary();
     setupStatusBar();
     createWindow();
     setupGlobalHotkey();

@@ -2,11 +2,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "board/notice.h"
+#include "library/history.h"
 #include "library/records.h"
 #include "platform/platform.h"
 
@@ -14,7 +17,6 @@ namespace vantarel {
 
 class WebHandler;
 class DialogHandler;
-struct Notice;
 
 // A script message body as the page posted it: a JSON object.
 using MessageBody = nlohmann::json;
@@ -76,6 +78,10 @@ public:
     void moveLink(const std::string& linkId, const std::string& fromGroupId,
                   const std::string& toGroupId);
     void reorderLink(const std::string& groupId, const std::string& linkId, std::int64_t newIndex);
+    // Steps back through the changes made in the program, and forward again.
+    // With `change`, undoes only when that change is still the newest.
+    void undo(std::optional<std::uint64_t> change = std::nullopt);
+    void redo();
 
     // --- launching (launch/) ---
     void executeLink(const std::string& linkId);
@@ -106,6 +112,9 @@ public:
 
     // --- library (library/) ---
     void loadData();
+    // Takes in changes other programs make to the stored library.
+    void watchLibrary();
+    void libraryChangedOutside();
     void saveData();
     Library defaultGroups() const;
     void exportData();
@@ -114,6 +123,21 @@ public:
     // --- telling the user (board/) ---
     // In the board when it is on screen, else as a desktop notification.
     void tellUser(const Notice& notice);
+    // In the board page, on screen or not; held until the page can show it.
+    void showInBoard(const Notice& notice);
+    // The board page has loaded and run its script (it posted a message).
+    void boardPageReady();
+
+    // --- questions (app/) ---
+    // The platform's modal calls, counted while they run.
+    int runAlert(const platform::AlertOptions& options);
+    std::optional<std::string> runOpenPanel(const platform::OpenPanelOptions& options);
+    std::optional<std::string> runSavePanel(const platform::SavePanelOptions& options);
+    std::optional<platform::AppChoice> runAppChooser();
+    bool isAsking() const { return modalDepth_ > 0; }
+    // Runs `work` now, or, while a question is up, after the last one ends,
+    // in the order given.
+    void whenNotAsking(std::function<void()> work);
 
     // StatusItemClient
     void statusItemClicked(platform::StatusClick click) override;
@@ -122,11 +146,38 @@ public:
     platform::Platform& platform() { return platform_; }
 
 private:
+    enum class Redraw { No, Yes };
+    // Where every change made in the program ends: `before` goes to the undo
+    // history when the library differs from it, the board is drawn again when
+    // asked, the library is saved, and `notice` is shown with an Undo button.
+    void commitChange(Library before, Redraw redraw, std::optional<Notice> notice = std::nullopt);
+
+    // What may be written over the stored library.
+    enum class StoreState {
+        Free,            // ours: saved at every change
+        KeepAsideFirst,  // made unreadable outside: kept aside before the next save
+        Frozen,          // unreadable and could not be kept aside: never written in this run
+    };
+
+    template <typename Ask>
+    auto whileAsking(Ask&& ask);
+    // Copies whatever is stored under the library key aside. Gives where it
+    // went (empty when nothing was stored), or nothing when the copy failed.
+    std::optional<std::string> keepStoredAside();
+
     platform::Platform& platform_;
     // Kept so the local key monitor stays installed for the life of the controller.
     std::unique_ptr<platform::MonitorToken> localMonitor_;
     bool healthCheckRunning_ = false;
     bool healthCheckAgain_ = false;
+    History history_;
+    StoreState storeState_ = StoreState::Free;
+    bool saveFailing_ = false;
+    bool blockedTold_ = false;
+    bool boardReady_ = false;
+    std::vector<Notice> heldNotices_;
+    int modalDepth_ = 0;
+    std::vector<std::function<void()>> heldWork_;
 };
 
 }  // namespace vantarel

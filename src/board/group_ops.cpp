@@ -2,31 +2,34 @@
 
 #include "app/app_delegate.h"
 #include "board/group_ops.h"
+#include "library/saturating.h"
 
 namespace vantarel {
 
 void AppDelegate::moveGroup(const std::string& groupId, std::int64_t x, std::int64_t y) {
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
+    Library before = groups;
     group->x = x;
     group->y = y;
-    saveData();  // the page already shows the move
+    commitChange(std::move(before), Redraw::No);  // the page already shows the move
 }
 
 void AppDelegate::resizeGroup(const std::string& groupId, std::int64_t w, std::int64_t h) {
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
+    Library before = groups;
     group->w = w;
     group->h = h;
-    saveData();
+    commitChange(std::move(before), Redraw::No);
 }
 
 void AppDelegate::toggleCollapse(const std::string& groupId) {
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
+    Library before = groups;
     group->collapsed = !group->collapsed;
-    saveData();
-    refreshWebView();
+    commitChange(std::move(before), Redraw::Yes);
 }
 
 LinkGroup cloneOf(const LinkGroup& source) {
@@ -34,8 +37,9 @@ LinkGroup cloneOf(const LinkGroup& source) {
     links.reserve(source.links.size());
     for (const auto& link : source.links)
         links.push_back(makeLink(link.title, link.icon, link.color, link.actionType, link.payload));
-    return makeGroup(source.title + " (copy)", source.x + 30, source.y + 30, source.w, source.h,
-                     source.headerColor, source.bgColor, source.icon, false, std::move(links));
+    return makeGroup(source.title + " (copy)", saturatingAdd(source.x, 30),
+                     saturatingAdd(source.y, 30), source.w, source.h, source.headerColor,
+                     source.bgColor, source.icon, false, std::move(links));
 }
 
 void AppDelegate::cloneGroup(const std::string& groupId) {
@@ -43,21 +47,26 @@ void AppDelegate::cloneGroup(const std::string& groupId) {
     if (!source) return;
     // Made before the push, which may move the source.
     LinkGroup copy = cloneOf(*source);
+    Library before = groups;
     groups.push_back(std::move(copy));
-    saveData();
-    refreshWebView();
+    commitChange(std::move(before), Redraw::Yes);
 }
 
 void AppDelegate::deleteGroup(const std::string& groupId) {
+    // Named before the question; whatever arrives while it is up waits for it.
+    const LinkGroup* group = findGroup(groups, groupId);
+    const std::string title = group ? "\u201C" + group->title + "\u201D" : "this group";
     platform::AlertOptions alert;
     alert.messageText = "Delete this group?";
-    alert.informativeText = "All links in this group will be deleted.";
+    alert.informativeText = "All links in " + title + " will be deleted.";
     alert.buttons = {"Delete", "Cancel"};
-    if (platform_.modal.runAlert(alert) != 0) return;
-    // The library as it is now, after the modal wait.
-    std::erase_if(groups, [&](const LinkGroup& group) { return group.id == groupId; });
-    saveData();
-    refreshWebView();
+    if (runAlert(alert) != 0) return;
+    Library before = groups;
+    const auto removed =
+        std::erase_if(groups, [&](const LinkGroup& each) { return each.id == groupId; });
+    std::optional<Notice> notice;
+    if (removed) notice = Notice{Notice::Kind::Info, "Deleted the group " + title, ""};
+    commitChange(std::move(before), Redraw::Yes, std::move(notice));
 }
 
 }  // namespace vantarel

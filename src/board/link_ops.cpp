@@ -21,8 +21,12 @@ bool reorderLinks(std::vector<QuickLink>& links, const std::string& linkId, std:
 void AppDelegate::deleteLinkDirect(const std::string& groupId, const std::string& linkId) {
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
-    std::erase_if(group->links, [&](const QuickLink& link) { return link.id == linkId; });
-    saveData();
+    Library before = groups;
+    const QuickLink* link = findLink(group->links, linkId);
+    std::optional<Notice> notice;
+    if (link) notice = Notice{Notice::Kind::Info, "Deleted \u201C" + link->title + "\u201D", ""};
+    std::erase_if(group->links, [&](const QuickLink& each) { return each.id == linkId; });
+    commitChange(std::move(before), Redraw::No, std::move(notice));
 }
 
 void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGroupId,
@@ -35,17 +39,20 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
     auto& source = from->links;
     const int index = findLinkIndex(source, linkId);
     if (index < 0) return;
+    Library before = groups;
     QuickLink link = std::move(source[static_cast<std::size_t>(index)]);
     source.erase(source.begin() + index);
     to->links.push_back(std::move(link));
-    saveData();
+    commitChange(std::move(before), Redraw::No);
 }
 
 void AppDelegate::reorderLink(const std::string& groupId, const std::string& linkId,
                               std::int64_t newIndex) {
     LinkGroup* group = findGroup(groups, groupId);
-    if (!group || !reorderLinks(group->links, linkId, newIndex)) return;
-    saveData();
+    if (!group || findLinkIndex(group->links, linkId) < 0) return;
+    Library before = groups;
+    reorderLinks(group->links, linkId, newIndex);
+    commitChange(std::move(before), Redraw::No);
 }
 
 }  // namespace vantarel

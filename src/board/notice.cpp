@@ -1,6 +1,7 @@
 #include "board/notice.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <utility>
 
 #include "app/app_delegate.h"
 
@@ -16,9 +17,12 @@ std::string scriptLiteral(const nlohmann::json& value) {
 }  // namespace
 
 std::string noticeScript(const Notice& notice) {
-    const nlohmann::json body = {{"kind", notice.kind == Notice::Kind::Error ? "error" : "info"},
-                                 {"title", notice.title},
-                                 {"detail", notice.detail}};
+    nlohmann::json body = {{"kind", notice.kind == Notice::Kind::Error ? "error" : "info"},
+                           {"title", notice.title},
+                           {"detail", notice.detail}};
+    if (!notice.id.empty()) body["id"] = notice.id;
+    if (notice.action)
+        body["action"] = {{"label", notice.action->label}, {"message", notice.action->message}};
     return "showNotice(" + scriptLiteral(body) + ")";
 }
 
@@ -30,10 +34,28 @@ std::string healthScript(const platform::HealthReport& report) {
 
 void AppDelegate::tellUser(const Notice& notice) {
     if (mainWindow && mainWindow->isVisible() && webView) {
-        webView->evaluateJavaScript(noticeScript(notice));
+        showInBoard(notice);
         return;
     }
     platform_.notifications.send(notice.title, notice.detail);
+}
+
+void AppDelegate::showInBoard(const Notice& notice) {
+    if (webView && boardReady_) {
+        webView->evaluateJavaScript(noticeScript(notice));
+        return;
+    }
+    // A page that is still loading would drop the call; it waits for the page.
+    if (!notice.id.empty())
+        std::erase_if(heldNotices_, [&](const Notice& held) { return held.id == notice.id; });
+    heldNotices_.push_back(notice);
+}
+
+void AppDelegate::boardPageReady() {
+    if (boardReady_ || !webView) return;
+    boardReady_ = true;
+    auto held = std::exchange(heldNotices_, {});
+    for (const auto& notice : held) webView->evaluateJavaScript(noticeScript(notice));
 }
 
 }  // namespace vantarel

@@ -1,9 +1,18 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
+#include <optional>
 #include <string>
 
 #include "platform/launcher.h"
 
 namespace vantarel {
+
+// A button on a notice: pressing it posts `message` back from the board page.
+struct NoticeAction {
+    std::string label;
+    nlohmann::json message;
+};
 
 // A short message for the user: shown in the board page when it is on screen,
 // as a desktop notification when it is not.
@@ -12,7 +21,15 @@ struct Notice {
     Kind kind = Kind::Error;
     std::string title;   // what happened, one short sentence
     std::string detail;  // why, or what to do; may hold several lines
+    // A later notice with the same id takes this one's place; empty: none does.
+    std::string id = {};
+    std::optional<NoticeAction> action = {};
 };
+
+// Ids of notices that stand for one state each, so that a newer one replaces the older.
+inline constexpr const char* kUndoNoticeId = "undo";
+inline constexpr const char* kSaveNoticeId = "library-save";
+inline constexpr const char* kStoreNoticeId = "library-file";
 
 // The board page call that shows `notice` (text only, never markup).
 std::string noticeScript(const Notice& notice);

@@ -18,6 +18,8 @@ std::string AppDelegate::generateHTML() const {
 
 void AppDelegate::refreshWebView() {
     if (!webView) return;
+    // Notices wait until the new page has run its script and posted.
+    boardReady_ = false;
     webView->loadHTMLString(generateHTML());
 }
 

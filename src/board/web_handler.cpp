@@ -120,6 +120,18 @@ const Row kRows[] = {
          d->importData();
          return true;
      }},
+    {"undo", [](AppDelegate* d, const MessageBody& b) {
+         // From a notice's Undo button: only the change that notice was about.
+         auto change = integerMember(b, "change");
+         if ((b.contains("change") && (!change || *change < 0)) || !d) return false;
+         d->undo(change ? std::optional<std::uint64_t>(*change) : std::nullopt);
+         return true;
+     }},
+    {"redo", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->redo();
+         return true;
+     }},
 };
 
 }  // namespace
@@ -131,9 +143,16 @@ void WebHandler::didReceiveScriptMessage(const platform::ScriptMessage& message)
     auto parsed = parseMessage(message.bodyJson);
     if (!parsed) return;
     // Deferred even though we are on the main thread: operations never run
-    // inside the web view's callback, and keep arrival order.
+    // inside the web view's callback, and keep arrival order. While a question
+    // is up they wait for it (its modal loop runs this queue too).
     mainQueue_.async([self = shared_from_this(), parsed = std::move(*parsed)] {
-        self->perform(parsed.action, parsed.body);
+        auto controller = self->delegate.lock();
+        if (!controller) {
+            self->perform(parsed.action, parsed.body);
+            return;
+        }
+        controller->boardPageReady();
+        controller->whenNotAsking([self, parsed] { self->perform(parsed.action, parsed.body); });
     });
 }
 

@@ -11,7 +11,11 @@ void DialogHandler::didReceiveScriptMessage(const platform::ScriptMessage& messa
     if (!parsed) return;
     mainQueue_.async([self = shared_from_this(), source = message.sourceViewId,
                       parsed = std::move(*parsed)] {
-        self->perform(source, parsed.action, parsed.body);
+        // While a question is up the work waits for it (its modal loop runs this queue too).
+        if (auto controller = self->delegate.lock()) {
+            controller->whenNotAsking(
+                [self, source, parsed] { self->perform(source, parsed.action, parsed.body); });
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
+#include "library/saturating.h"
 
 namespace vantarel {
 
@@ -10,6 +11,7 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto icon = stringMember(body, "icon");
     if (!title || !headerColor || !bgColor || !icon) return;
 
+    Library before = groups;
     if (LinkGroup* group = currentEditGroupId ? findGroup(groups, *currentEditGroupId) : nullptr) {
         group->title = *title;
         group->headerColor = *headerColor;
@@ -17,14 +19,13 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
         group->icon = *icon;
     } else {
         // Each new group lands 30 pixels further along the diagonal.
-        const auto offset = 50 + 30 * static_cast<std::int64_t>(groups.size());
+        const auto offset = saturatingAdd(50, 30 * static_cast<std::int64_t>(groups.size()));
         groups.push_back(
             makeGroup(*title, offset, offset, 180, 250, *headerColor, *bgColor, *icon, false, {}));
     }
     currentEditGroupId.reset();
-    saveData();
     closeDialog();
-    refreshWebView();
+    commitChange(std::move(before), Redraw::Yes);
 }
 
 }  // namespace vantarel

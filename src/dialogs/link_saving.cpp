@@ -18,9 +18,12 @@ static QuickLink freshLinkFrom(const QuickLink& fields) {
     return makeLink(fields.title, fields.icon, fields.color, fields.actionType, fields.payload);
 }
 
+// Every field is stored exactly as posted: a payload may hold leading blanks,
+// line breaks or anything else its command needs.
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
     if (!fields || !currentGroupId) return;
+    Library before = groups;
     LinkGroup* group = findGroup(groups, *currentGroupId);
     if (currentLinkId) {
         if (QuickLink* link = group ? findLink(group->links, *currentLinkId) : nullptr) {
@@ -33,38 +36,50 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
     } else if (group) {
         group->links.push_back(freshLinkFrom(*fields));
     }
-    saveData();
     closeDialog();
-    refreshWebView();
+    commitChange(std::move(before), Redraw::Yes);
 }
 
 void AppDelegate::deleteFromDialog() {
+    // The target is fixed before the question: nothing that arrives while it
+    // is up can turn it into another link.
+    const std::optional<std::string> groupId = currentGroupId;
+    const std::optional<std::string> linkId = currentLinkId;
+    std::optional<std::string> title;
+    if (LinkGroup* group = groupId && linkId ? findGroup(groups, *groupId) : nullptr) {
+        if (const QuickLink* link = findLink(group->links, *linkId))
+            title = "\u201C" + link->title + "\u201D";
+    }
     platform::AlertOptions alert;
     alert.messageText = "Delete this link?";
-    alert.informativeText = "This cannot be undone.";
+    alert.informativeText = title ? *title + " will be deleted." : "This link will be deleted.";
     alert.buttons = {"Delete", "Cancel"};
-    if (platform_.modal.runAlert(alert) != 0) return;
-    if (currentGroupId && currentLinkId) {
-        if (LinkGroup* group = findGroup(groups, *currentGroupId)) {
-            std::erase_if(group->links,
-                          [&](const QuickLink& link) { return link.id == *currentLinkId; });
-            saveData();
-        }
+    if (runAlert(alert) != 0) return;
+    LinkGroup* group = groupId && linkId ? findGroup(groups, *groupId) : nullptr;
+    if (!group) {
+        closeDialog();
+        refreshWebView();
+        return;
     }
+    Library before = groups;
+    const auto removed =
+        std::erase_if(group->links, [&](const QuickLink& link) { return link.id == *linkId; });
+    std::optional<Notice> notice;
+    if (removed) notice = Notice{Notice::Kind::Info, "Deleted " + title.value_or("the link"), ""};
     closeDialog();
-    refreshWebView();
+    commitChange(std::move(before), Redraw::Yes, std::move(notice));
 }
 
 void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!currentGroupId) return;
     auto fields = linkFieldsFrom(body);
     if (!fields) return;
-    if (LinkGroup* group = findGroup(groups, *currentGroupId)) {
-        group->links.push_back(freshLinkFrom(*fields));
-        saveData();
-    }
+    Library before = groups;
+    LinkGroup* group = findGroup(groups, *currentGroupId);
+    if (group) group->links.push_back(freshLinkFrom(*fields));
     closeDialog();
-    refreshWebView();
+    if (group) commitChange(std::move(before), Redraw::Yes);
+    else refreshWebView();
 }
 
 }  // namespace vantarel

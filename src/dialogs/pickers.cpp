@@ -44,7 +44,7 @@ void AppDelegate::browseFolder(const std::string& actionType, const std::string&
         options.directory = absolutePath(typedPath, platform_.host.homeDirectory);
     else
         options.directory = platform_.preferences.stringForKey(key);
-    auto chosen = platform_.modal.runOpenPanel(options);
+    auto chosen = runOpenPanel(options);
     if (!chosen) return;
     std::string path = *chosen;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -55,7 +55,7 @@ void AppDelegate::browseFolder(const std::string& actionType, const std::string&
 void AppDelegate::browseApp() {
     // Applications are chosen by name from what is installed: there is no
     // folder to remember.
-    auto chosen = platform_.modal.runAppChooser();
+    auto chosen = runAppChooser();
     if (!chosen) return;
     if (dialogWebView)
         dialogWebView->evaluateJavaScript(scriptCall("setAppName", {chosen->id, chosen->name}));

@@ -1,11 +1,55 @@
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "app/app_delegate.h"
 #include "board/notice.h"
 #include "launch/health.h"
 
-#include <map>
-#include <utility>
-
 namespace vantarel {
+namespace {
+
+// A big library is copied for the worker a slice at a time, so the main
+// thread is never held for long; other work runs between slices.
+constexpr std::size_t kLinksPerSlice = 500;
+
+struct Collecting {
+    std::weak_ptr<AppDelegate> app;
+    std::vector<QuickLink> links;  // id, action type and payload: all a check reads
+    std::size_t group = 0;
+    std::size_t link = 0;
+    std::function<void(std::vector<QuickLink>)> collected;
+};
+
+void collectSlice(const std::shared_ptr<Collecting>& state) {
+    auto app = state->app.lock();
+    if (!app) return;
+    const Library& groups = app->groups;
+    std::size_t taken = 0;
+    // The library may change between slices; a link moved meanwhile may be
+    // missed or seen twice, and the next check puts that right.
+    while (state->group < groups.size() && taken < kLinksPerSlice) {
+        const auto& links = groups[state->group].links;
+        for (; state->link < links.size() && taken < kLinksPerSlice; ++state->link, ++taken) {
+            QuickLink copy;
+            copy.id = links[state->link].id;
+            copy.actionType = links[state->link].actionType;
+            copy.payload = links[state->link].payload;
+            state->links.push_back(std::move(copy));
+        }
+        if (state->link >= links.size()) {
+            ++state->group;
+            state->link = 0;
+        }
+    }
+    if (state->group < groups.size()) {
+        app->platform().mainQueue.async([state] { collectSlice(state); });
+        return;
+    }
+    state->collected(std::move(state->links));
+}
+
+}  // namespace
 
 void AppDelegate::checkLinkHealth() {
     if (healthCheckRunning_) {
@@ -13,29 +57,33 @@ void AppDelegate::checkLinkHealth() {
         return;
     }
     healthCheckRunning_ = true;
-    // The worker gets its own copy: the library may change while it runs.
-    std::vector<QuickLink> links;
-    for (const auto& group : groups) links.insert(links.end(), group.links.begin(), group.links.end());
-    auto work = [links = std::move(links), host = platform_.host](platform::HealthProbe& probe) {
-        // Many links share a target; each distinct one is looked at once.
-        std::map<std::pair<std::string, std::string>, std::optional<std::string>> seen;
-        platform::HealthReport report;
-        for (const auto& link : links) {
-            auto key = std::make_pair(link.actionType, link.payload);
-            auto it = seen.find(key);
-            if (it == seen.end()) it = seen.emplace(key, linkProblem(link, host, probe)).first;
-            if (it->second) report.emplace_back(link.id, *it->second);
-        }
-        return report;
-    };
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    platform_.healthChecker.check(std::move(work), [weak](platform::HealthReport report) {
+    auto state = std::make_shared<Collecting>();
+    state->app = weak;
+    state->collected = [weak](std::vector<QuickLink> links) {
         auto self = weak.lock();
         if (!self) return;
-        self->healthCheckRunning_ = false;
-        if (self->webView) self->webView->evaluateJavaScript(healthScript(report));
-        if (std::exchange(self->healthCheckAgain_, false)) self->checkLinkHealth();
-    });
+        auto work = [links = std::move(links), host = self->platform_.host](platform::HealthProbe& probe) {
+            // Many links share a target; each distinct one is looked at once.
+            std::map<std::pair<std::string, std::string>, std::optional<std::string>> seen;
+            platform::HealthReport report;
+            for (const auto& link : links) {
+                auto key = std::make_pair(link.actionType, link.payload);
+                auto it = seen.find(key);
+                if (it == seen.end()) it = seen.emplace(key, linkProblem(link, host, probe)).first;
+                if (it->second) report.emplace_back(link.id, *it->second);
+            }
+            return healthScript(report);
+        };
+        self->platform_.healthChecker.check(std::move(work), [weak](std::string script) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->healthCheckRunning_ = false;
+            if (self->webView) self->webView->evaluateJavaScript(script);
+            if (std::exchange(self->healthCheckAgain_, false)) self->checkLinkHealth();
+        });
+    };
+    collectSlice(state);
 }
 
 }  // namespace vantarel

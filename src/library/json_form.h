@@ -24,6 +24,7 @@ std::optional<std::string> encodeLibrary(const Library& groups,
 
 // Reading is all or nothing: any member of the wrong kind, a missing required
 // member or an integer outside the signed 64-bit range fails the whole read.
+// A library may start with a UTF-8 byte order mark, which is skipped.
 std::optional<QuickLink> decodeLink(std::string_view json);
 std::optional<LinkGroup> decodeGroup(std::string_view json);
 std::optional<Library> decodeLibrary(std::string_view json);

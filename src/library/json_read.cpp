@@ -134,6 +134,10 @@ std::optional<LinkGroup> decodeGroup(std::string_view json) {
 }
 
 std::optional<Library> decodeLibrary(std::string_view json) {
+    // Editors on some systems start UTF-8 files with a byte order mark.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (json.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        json.remove_prefix(kByteOrderMark.size());
     Library groups;
     const bool ok = parseAndRead(json, [&](const element& root) {
         simdjson::dom::array array;

@@ -4,26 +4,146 @@
 #include "library/json_form.h"
 
 namespace vantarel {
+namespace {
+
+constexpr const char* kNotALibrary = "It is not a library this program can read.";
+constexpr const char* kNotRead = "Your library could not be read";
+
+Notice blockedNotice(const std::string& why) {
+    return {Notice::Kind::Error, "Changes will not be saved",
+            why + "\nWhat you change here is kept only until the program quits.", kStoreNoticeId};
+}
+
+}  // namespace
 
 void AppDelegate::loadData() {
     auto& prefs = platform_.preferences;
-    if (auto bytes = prefs.dataForKey(kLibraryKey)) {
-        if (auto library = decodeLibrary(*bytes)) {
+    if (auto why = prefs.writeBlocked()) {
+        blockedTold_ = true;
+        showInBoard(blockedNotice(*why));
+    }
+    auto read = prefs.readData(kLibraryKey);
+    if (read.state == platform::ReadOutcome::State::Ok) {
+        if (auto library = decodeLibrary(read.bytes)) {
             groups = std::move(*library);
             return;
         }
+        read.reason = kNotALibrary;
     }
-    // Whatever is stored but unreadable is kept aside before the example
-    // library replaces it, so the user's data is never lost.
-    prefs.keepAside(kLibraryKey);
     groups = defaultGroups();
-    saveData();
+    if (read.state == platform::ReadOutcome::State::Absent) {
+        saveData();
+        return;
+    }
+    // Something is stored that cannot be read: it must outlive the example library.
+    if (auto where = prefs.keepAside(kLibraryKey)) {
+        showInBoard({Notice::Kind::Error, kNotRead,
+                     read.reason + "\nIt was kept as " + *where +
+                         "; the example library is shown in its place.",
+                     kStoreNoticeId});
+        saveData();
+        return;
+    }
+    storeState_ = StoreState::Frozen;
+    showInBoard({Notice::Kind::Error, kNotRead,
+                 read.reason +
+                     "\nIt was left where it is, untouched, and the example library is shown. "
+                     "Changes made now will not be saved until the file is fixed or moved away.",
+                 kStoreNoticeId});
+}
+
+void AppDelegate::watchLibrary() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    // Taken in at once, even under an open question: held until after it, the
+    // new file would be saved over by the answer's change before being read.
+    platform_.preferences.watch(kLibraryKey, [weak] {
+        if (auto self = weak.lock()) self->libraryChangedOutside();
+    });
+}
+
+void AppDelegate::libraryChangedOutside() {
+    auto read = platform_.preferences.readData(kLibraryKey);
+    switch (read.state) {
+        case platform::ReadOutcome::State::Absent:
+            // Removed or moved away: nothing is left to lose, so what is shown is written back.
+            storeState_ = StoreState::Free;
+            saveData();
+            tellUser({Notice::Kind::Info, "The library file was removed",
+                      "Another program removed or moved it; the library shown here was saved in "
+                      "its place.",
+                      kStoreNoticeId});
+            return;
+        case platform::ReadOutcome::State::Ok:
+            if (auto library = decodeLibrary(read.bytes)) {
+                groups = std::move(*library);
+                history_.clear();  // the steps were taken on another library
+                storeState_ = StoreState::Free;
+                refreshWebView();
+                tellUser({Notice::Kind::Info, "Library reloaded",
+                          "Another program changed it; the board shows the new version.",
+                          kStoreNoticeId});
+                return;
+            }
+            read.reason = kNotALibrary;
+            break;
+        case platform::ReadOutcome::State::Unreadable:
+            break;
+    }
+    if (storeState_ != StoreState::Frozen) storeState_ = StoreState::KeepAsideFirst;
+    tellUser({Notice::Kind::Error, "The library file was changed and cannot be read",
+              read.reason + "\nThe board keeps what it showed. " +
+                  (storeState_ == StoreState::Frozen
+                       ? "Changes will not be saved until the file is fixed or moved away."
+                       : "The file will be kept aside before your next change is saved."),
+              kStoreNoticeId});
+}
+
+std::optional<std::string> AppDelegate::keepStoredAside() {
+    auto& prefs = platform_.preferences;
+    std::optional<std::string> where = std::string();
+    if (prefs.readData(kLibraryKey).state != platform::ReadOutcome::State::Absent)
+        where = prefs.keepAside(kLibraryKey);
+    // Once a copy is safe (or there is nothing), the stored value may be written over.
+    if (where) storeState_ = StoreState::Free;
+    return where;
 }
 
 void AppDelegate::saveData() {
+    auto& prefs = platform_.preferences;
+    if (auto why = prefs.writeBlocked()) {
+        if (!std::exchange(blockedTold_, true)) tellUser(blockedNotice(*why));
+        return;
+    }
+    if (storeState_ == StoreState::Frozen) return;  // told when it was found
+    if (storeState_ == StoreState::KeepAsideFirst) {
+        auto where = keepStoredAside();
+        if (!where) {
+            tellUser({Notice::Kind::Error, "Your change was not saved",
+                      "The library file, changed by another program, cannot be read and could "
+                      "not be kept aside, so it was not written over. Your change is kept in "
+                      "memory.",
+                      kStoreNoticeId});
+            return;
+        }
+        if (!where->empty())
+            tellUser({Notice::Kind::Info, "The unreadable library file was kept aside",
+                      "It is now " + *where + "; your library was saved in its place.",
+                      kStoreNoticeId});
+    }
     auto bytes = encodeLibrary(groups);
-    if (!bytes) return;
-    platform_.preferences.setData(kLibraryKey, *bytes);
+    auto outcome = bytes ? prefs.setData(kLibraryKey, *bytes)
+                         : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", false};
+    if (!outcome.ok) {
+        saveFailing_ = true;
+        tellUser({Notice::Kind::Error, "Your library could not be saved",
+                  outcome.error +
+                      "\nYour change is kept in memory; saving is tried again with your next "
+                      "change.",
+                  kSaveNoticeId});
+        return;
+    }
+    if (std::exchange(saveFailing_, false))
+        tellUser({Notice::Kind::Info, "Saved", "Your library is saved again.", kSaveNoticeId});
 }
 
 }  // namespace vantarel

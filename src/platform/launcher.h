@@ -89,10 +89,11 @@ using HealthReport = std::vector<std::pair<std::string, std::string>>;
 class HealthChecker {
 public:
     virtual ~HealthChecker() = default;
-    // Calls `work` on a worker thread with a probe, then `done` with its result
-    // on the main thread. `work` must only touch what it owns.
-    virtual void check(std::function<HealthReport(HealthProbe&)> work,
-                       std::function<void(HealthReport)> done) = 0;
+    // Calls `work` on a worker thread with a probe, then `done` with the text
+    // it gave (ready to use: the main thread does no more than hand it on) on
+    // the main thread. `work` must only touch what it owns.
+    virtual void check(std::function<std::string(HealthProbe&)> work,
+                       std::function<void(std::string)> done) = 0;
 };
 
 // Desktop notifications, for when the board is not on screen.

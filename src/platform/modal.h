@@ -8,7 +8,8 @@ namespace vantarel::platform {
 struct AlertOptions {
     std::string messageText;
     std::string informativeText;
-    std::vector<std::string> buttons;  // in the order added; the first is the default
+    std::vector<std::string> buttons;  // in the order added
+    int defaultButton = 0;             // index of the button Return chooses
 };
 
 enum class ContentType { Json, Application };

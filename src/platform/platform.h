@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/login_item.h"
 #include "platform/modal.h"
@@ -34,6 +35,7 @@ struct Platform {
     Launcher& launcher;
     HealthChecker& healthChecker;
     Notifications& notifications;
+    Files& files;
     StatusBar& statusBar;
     KeyMonitors& keyMonitors;
     LoginItem& loginItem;

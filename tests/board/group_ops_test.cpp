@@ -75,7 +75,7 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
     EXPECT_EQ(pagesLoaded(), 1);
     const auto& alert = fp.modal.alerts.at(0);
     EXPECT_EQ(alert.messageText, "Delete this group?");
-    EXPECT_EQ(alert.informativeText, "All links in this group will be deleted.");
+    EXPECT_EQ(alert.informativeText, "All links in \u201CAlpha\u201D will be deleted.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
 
     fp.modal.alertAnswers = {0};
@@ -87,8 +87,21 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
 
     fp.modal.alertAnswers = {0};
     app->deleteGroup("nothing");  // still saves and reloads
+    EXPECT_EQ(fp.modal.alerts.back().informativeText, "All links in this group will be deleted.");
     EXPECT_EQ(fp.preferences.writes, 2);
     EXPECT_EQ(pagesLoaded(), 3);
+}
+
+TEST_F(GroupOpsTest, CloneAtTheEdgeOfTheBoardStaysThere) {
+    app->moveGroup("A", INT64_MAX - 10, INT64_MIN);
+    app->cloneGroup("A");
+    EXPECT_EQ(app->groups.back().x, INT64_MAX);
+    EXPECT_EQ(app->groups.back().y, INT64_MIN + 30);
+    app->moveGroup("B", INT64_MIN, INT64_MAX);
+    app->cloneGroup("B");
+    EXPECT_EQ(app->groups.back().x, INT64_MIN + 30);
+    EXPECT_EQ(app->groups.back().y, INT64_MAX);
+    EXPECT_EQ(stored(), app->groups);
 }
 
 TEST_F(GroupOpsTest, DeleteActsOnTheLibraryAsItIsWhenAnswered) {

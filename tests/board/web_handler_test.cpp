@@ -99,6 +99,27 @@ TEST_F(WebHandlerTest, EachActionReachesItsOperation) {
     EXPECT_TRUE(fp.application.terminated);
 }
 
+TEST_F(WebHandlerTest, MessagesDuringAQuestionWaitAndKeepTheirOrder) {
+    fp.modal.alertAnswers = {1, 1};  // Cancel, both times
+    fp.modal.duringModal = [&] {
+        mainView().post(R"({"action":"deleteGroup","groupId":"B"})");  // asks again
+        mainView().post(R"({"action":"moveGroup","groupId":"A","x":1,"y":1})");
+        mainView().post(R"({"action":"moveGroup","groupId":"A","x":2,"y":2})");
+        fp.mainQueue.drain();  // what the modal loop would run
+        EXPECT_EQ(app->groups[0].x, 10);
+        EXPECT_TRUE(app->isAsking());
+        fp.modal.duringModal = [&] {  // the question of the delete that waited
+            fp.mainQueue.drain();
+            EXPECT_EQ(app->groups[0].x, 10) << "held work ran under the next question";
+        };
+    };
+    postBoard(R"({"action":"deleteGroup","groupId":"B"})");
+    EXPECT_FALSE(app->isAsking());
+    EXPECT_EQ(fp.modal.alerts.size(), 2u);
+    EXPECT_EQ(app->groups[0].x, 2);
+    EXPECT_EQ(app->groups.size(), 2u);
+}
+
 TEST_F(WebHandlerTest, AbsentControllerDropsAllButQuit) {
     auto handler = app->webHandler;
     handler->delegate.reset();

@@ -17,7 +17,6 @@ using vantarel::gtk::GioHealthProbe;
 using vantarel::gtk::GtkHealthChecker;
 using vantarel::gtk::GtkLauncher;
 using vantarel::platform::HealthProbe;
-using vantarel::platform::HealthReport;
 using vantarel::platform::LaunchPlan;
 using vantarel::platform::LaunchStep;
 using namespace backend_test;
@@ -150,20 +149,19 @@ TEST(HealthChecks, AnswerOnAWorkerThreadAndReportInOrderOnTheMainThread) {
             {"unknown command found", probe.commandFound("no-such-command-vantarel")},
             {"browsa available", probe.stepAvailable(step(Kind::AppByName, "Browsa"))},
         };
-        HealthReport report;
-        for (const auto& [question, answer] : answers) report.emplace_back(question, answer ? "yes" : "no");
+        std::string report;
+        for (const auto& [question, answer] : answers) report += question + (answer ? ": yes\n" : ": no\n");
         return report;
     };
-    const HealthReport expected = {
-        {"folder exists", "yes"}, {"gone exists", "no"},      {"empty path exists", "no"},
-        {"sh found", "yes"},      {"/bin/sh found", "yes"},   {"plain file found", "no"},
-        {"unknown command found", "no"}, {"browsa available", "yes"},
-    };
+    const std::string expected =
+        "folder exists: yes\ngone exists: no\nempty path exists: no\nsh found: yes\n"
+        "/bin/sh found: yes\nplain file found: no\nunknown command found: no\n"
+        "browsa available: yes\n";
 
     const auto mainThread = std::this_thread::get_id();
     std::vector<std::string> finished;
     std::vector<std::thread::id> workedOn, doneOn;
-    HealthReport answered;
+    std::string answered;
     GtkHealthChecker checker;
     checker.check(
         [&](HealthProbe& probe) {
@@ -171,15 +169,15 @@ TEST(HealthChecks, AnswerOnAWorkerThreadAndReportInOrderOnTheMainThread) {
             g_usleep(200000);  // slower than the next one
             return facts(probe);
         },
-        [&](HealthReport report) {
+        [&](std::string report) {
             doneOn.push_back(std::this_thread::get_id());
             finished.push_back("first");
             answered = std::move(report);
         });
-    checker.check([&](HealthProbe&) { return HealthReport{{"link", "why"}}; },
-                  [&](HealthReport report) {
+    checker.check([&](HealthProbe&) { return std::string("link"); },
+                  [&](std::string report) {
                       doneOn.push_back(std::this_thread::get_id());
-                      finished.push_back("second " + report.at(0).first);
+                      finished.push_back("second " + report);
                   });
     ASSERT_TRUE(runUntil([&] { return finished.size() == 2; }));
     EXPECT_EQ(finished, (std::vector<std::string>{"first", "second link"}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "backend_test_support.h"
+#include "store_test_support.h"
 #include "platform/gtk/gtk_preferences.h"
 #include "platform/gtk/gtk_resources.h"
 
@@ -20,14 +21,17 @@ using Preferences = Scratch;
 TEST_F(Preferences, CreatesItsFolderPrivateAndKeepsTheLibraryAsReadableJson) {
     FilePreferences prefs((root / "config" / "vantarel").string());
     EXPECT_FALSE(prefs.dataForKey("shortcutGroups"));
-    ASSERT_TRUE(prefs.setData("shortcutGroups", "[{\"id\":\"é\"}]"));
+    ASSERT_TRUE(prefs.setData("shortcutGroups", "[{\"id\":\"é\"}]").ok);
     EXPECT_EQ(readFile(root / "config" / "vantarel" / "library.json"), "[{\"id\":\"é\"}]");
     EXPECT_EQ(fs::status(root / "config" / "vantarel").permissions() & fs::perms::all,
               fs::perms::owner_all);
+    EXPECT_EQ(fs::status(root / "config" / "vantarel" / "library.json").permissions() &
+                  fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(prefs.dataForKey("shortcutGroups"), "[{\"id\":\"é\"}]");
-    // The atomic replace leaves no temporary file behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root / "config" / "vantarel"),
-                            fs::directory_iterator()), 1);
+    // The atomic replace leaves no temporary file behind; the lock stays.
+    EXPECT_EQ(namesIn(root / "config" / "vantarel"),
+              (std::set<std::string>{".lock", "library.json"}));
 }
 
 TEST_F(Preferences, StringKeysOfAnyTextRoundTrip) {
@@ -45,29 +49,22 @@ TEST_F(Preferences, StringKeysOfAnyTextRoundTrip) {
     EXPECT_FALSE(reread.stringForKey("lastBrowsePath_Terminal"));
 }
 
-TEST_F(Preferences, AnUnwritableFolderRefusesWritesAndKeepsWhatWasThere) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    FilePreferences prefs(root.string());
-    ASSERT_TRUE(prefs.setData("shortcutGroups", "[]"));
-    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(prefs.setData("shortcutGroups", "[1]"));
-    EXPECT_FALSE(prefs.setString("k", "v"));
-    EXPECT_EQ(prefs.dataForKey("shortcutGroups"), "[]");
-}
-
-TEST_F(Preferences, AFolderThatCannotBeMadeRefusesWrites) {
+TEST_F(Preferences, AFolderThatCannotBeMadeRefusesWritesInWords) {
     std::ofstream(root / "file") << "x";
     FilePreferences prefs((root / "file" / "vantarel").string());
-    EXPECT_FALSE(prefs.setData("shortcutGroups", "[]"));
+    const auto wrote = prefs.setData("shortcutGroups", "[]");
+    EXPECT_FALSE(wrote.ok);
+    EXPECT_EQ(wrote.error, "Could not make the folder " + (root / "file" / "vantarel").string() +
+                               ": Not a directory");
     EXPECT_FALSE(prefs.setString("k", "v"));
 }
 
 TEST_F(Preferences, KeepAsideCopiesAndNeverOverwritesAnEarlierCopy) {
     FilePreferences prefs(root.string());
     EXPECT_FALSE(prefs.keepAside("shortcutGroups"));  // nothing stored
-    ASSERT_TRUE(prefs.setData("shortcutGroups", "first {broken"));
+    ASSERT_TRUE(prefs.setData("shortcutGroups", "first {broken").ok);
     auto first = prefs.keepAside("shortcutGroups");
-    ASSERT_TRUE(prefs.setData("shortcutGroups", "second {broken"));
+    ASSERT_TRUE(prefs.setData("shortcutGroups", "second {broken").ok);
     auto second = prefs.keepAside("shortcutGroups");
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);

@@ -99,7 +99,7 @@ class DesktopTest(ProgramCase):
 
         shown = answer("Escape")  # dismissed: nothing deleted
         self.assertEqual((shown["text"], shown["secondaryText"], shown["buttons"]),
-                         ("Delete this group?", "All links in this group will be deleted.",
+                         ("Delete this group?", "All links in \u201cTools\u201d will be deleted.",
                           ["Delete", "Cancel"]))
         self.assertTrue(shown["modal"] and shown["transient"])
         time.sleep(0.3)

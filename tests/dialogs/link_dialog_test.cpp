@@ -116,7 +116,7 @@ TEST_F(LinkDialogTest, DeleteAsksFirst) {
     EXPECT_TRUE(app->dialogWindow);
     EXPECT_EQ(app->groups[0].links.size(), 3u);
     EXPECT_EQ(fp.modal.alerts.at(0).messageText, "Delete this link?");
-    EXPECT_EQ(fp.modal.alerts.at(0).informativeText, "This cannot be undone.");
+    EXPECT_EQ(fp.modal.alerts.at(0).informativeText, "\u201COne\u201D will be deleted.");
     EXPECT_EQ(fp.modal.alerts.at(0).buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     fp.modal.alertAnswers = {0};
     postDialog(R"({"action":"delete"})");
@@ -134,6 +134,55 @@ TEST_F(LinkDialogTest, ConfirmedDeleteInAnAddDialogOnlyCloses) {
     EXPECT_EQ(fp.preferences.writes, 0);
     EXPECT_FALSE(app->dialogWindow);
     EXPECT_EQ(pagesLoaded(), 2);
+}
+
+// What the dialog page shows is what it posts back when nothing was touched.
+TEST_F(LinkDialogTest, SavingUnchangedLeavesTheStoredLinkByteIdentical) {
+    QuickLink& link = app->groups[0].links[1];
+    link.title = "  spaced title\t";
+    link.icon = " ";
+    link.color = "";
+    link.payload = "  cd /tmp && \\\n  echo \"<b>\" \r\n" + std::string(600000, 'x') + "\n\n  ";
+    app->saveData();
+    const std::string before = storedBytes();
+
+    app->showEditDialog("A", "a2");
+    const std::string& page = dialogView()->loaded.at(0);
+    const auto start = page.find("L=") + 2;
+    auto shown = nlohmann::json::parse(page.substr(start, page.find("</script>") - start));
+    shown["action"] = "save";
+    shown.erase("id");
+    postDialog(shown.dump());
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(storedBytes(), before);
+
+    app->showEditDialog("A", "a2");
+    shown["action"] = "duplicate";
+    postDialog(shown.dump());
+    const QuickLink& copy = app->groups[0].links.back();
+    EXPECT_EQ(copy.payload, app->groups[0].links[1].payload);
+    EXPECT_EQ(copy.icon, " ");
+}
+
+// Messages that come in while the question is up wait for its answer; the
+// answer applies to the link the question was about.
+TEST_F(LinkDialogTest, DeleteConfirmedWhileAnotherEditArrivesDeletesTheLinkAskedAbout) {
+    app->showEditDialog("A", "a1");
+    fp.modal.alertAnswers = {0};
+    fp.modal.duringModal = [&] {
+        // The real modal loop runs queued work: this is what it would run.
+        mainView().post(R"({"action":"editLink","linkId":"a3","groupId":"A"})");
+        fp.mainQueue.drain();
+        EXPECT_EQ(app->currentLinkId, "a1") << "an edit ran under the open question";
+    };
+    postDialog(R"({"action":"delete"})");
+    const auto& links = app->groups[0].links;
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].id, "a2");
+    EXPECT_EQ(links[1].id, "a3");
+    EXPECT_EQ(stored(), app->groups);
+    EXPECT_TRUE(app->dialogWindow) << "the edit that waited opens after the question";
+    EXPECT_EQ(app->currentLinkId, "a3");
 }
 
 TEST_F(LinkDialogTest, DuplicateAppendsTheFormValuesAndKeepsTheOriginal) {

@@ -38,7 +38,7 @@ protected:
 TEST_F(LinkHealthTest, ChecksRunAwayFromTheMainQueueAndMarkTheBoard) {
     fp.healthChecker.probe.paths = {};  // "/tmp" of link a1 is missing
     fp.healthChecker.probe.commands = {"echo", "top"};
-    postBoard(R"({"action":"checkHealth"})");
+    postBoard(R"({"action":"checkHealth"})");  // runs the queue: the links are copied
     EXPECT_EQ(fp.healthChecker.started, 1);
     EXPECT_TRUE(healthCalls().empty()) << "nothing is decided on the main thread";
 
@@ -54,6 +54,7 @@ TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
     app->checkLinkHealth();
     app->checkLinkHealth();
     app->checkLinkHealth();
+    fp.mainQueue.drain();
     EXPECT_EQ(fp.healthChecker.started, 1);
     // The library changes meanwhile: the running check has its own copy.
     app->groups.clear();
@@ -66,6 +67,30 @@ TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
     ASSERT_EQ(healthCalls().size(), 2u);
     EXPECT_FALSE(argumentOf(healthCalls()[0], "setHealth").empty());
     EXPECT_TRUE(argumentOf(healthCalls()[1], "setHealth").empty()) << "marks are cleared";
+}
+
+// A big library is copied in slices, with other queued work running between them.
+TEST_F(LinkHealthTest, ABigLibraryIsCopiedInSlicesBetweenOtherWork) {
+    app->groups.assign(30, app->groups[0]);  // 30 x 3 links
+    for (std::size_t g = 0; g < app->groups.size(); ++g)
+        for (std::size_t l = 0; l < app->groups[g].links.size(); ++l)
+            app->groups[g].links[l].id = "g" + std::to_string(g) + "l" + std::to_string(l);
+    app->groups.resize(400, app->groups.back());  // 1,200 links: more than one slice
+    app->checkLinkHealth();
+    int slices = 0;
+    while (!fp.mainQueue.tasks.empty()) {
+        auto task = std::move(fp.mainQueue.tasks.front());
+        fp.mainQueue.tasks.pop_front();
+        task();
+        ++slices;
+    }
+    EXPECT_GE(slices, 2) << "the copy was spread over the queue";
+    EXPECT_EQ(fp.healthChecker.started, 1);
+    fp.healthChecker.probe.commands = {"echo", "top"};
+    fp.healthChecker.runPending();
+    fp.mainQueue.drain();
+    ASSERT_EQ(healthCalls().size(), 1u);
+    EXPECT_TRUE(argumentOf(healthCalls()[0], "setHealth").contains("g29l0")) << "every slice was checked";
 }
 
 }  // namespace

@@ -258,6 +258,17 @@ describe('controls', () => {
     await context.close();
   });
 
+  it('Delete Link in the context menu deletes at once, asking nothing', async () => {
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib);
+    await rowLoc(page, 2, 0).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Delete Link' }).click();
+    assert.deepEqual(await posted(), [{ action: 'deleteLinkDirect', groupId: lib[2].id, linkId: lib[2].links[0].id }]);
+    assert.deepEqual(await titlesIn(page, 2), ['Szöveg Converter', 'SQL Tool', 'Automator Script']);
+    assert.equal(await page.locator('#menu').isVisible(), false);
+    await context.close();
+  });
+
   it('an armed delete disarms when focus leaves it', async () => {
     const lib = exampleLibrary();
     const { page, context, posted } = await board(lib);
@@ -481,6 +492,74 @@ describe('moving links', () => {
   });
 });
 
+describe('undo and redo keys', () => {
+  // a key as a layout without Latin letters gives it: the letter it prints, where it sits
+  const cyrillic = (key, code, more = {}) => async (page) => page.evaluate(([k, c, m]) => {
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: k, code: c, ctrlKey: true, bubbles: true, cancelable: true, ...m }));
+  }, [key, code, more]);
+  const press = (keys) => async (page) => page.keyboard.press(keys);
+  const onLink = (keys) => async (page) => { await rowLoc(page, 1, 2).locator('.link-main').focus(); await page.keyboard.press(keys); };
+  // [what is pressed, how, what it posts]
+  const keys = [
+    ['Ctrl+Z', press('Control+z'), [{ action: 'undo' }]],
+    ['Ctrl+Shift+Z', press('Control+Shift+Z'), [{ action: 'redo' }]],
+    ['Ctrl+Y', press('Control+y'), [{ action: 'redo' }]],
+    ['Ctrl+Z on a focused link', onLink('Control+z'), [{ action: 'undo' }]],
+    ['Ctrl+Y on a focused link', onLink('Control+y'), [{ action: 'redo' }]],
+    ['Ctrl+Z in a Cyrillic layout', cyrillic('я', 'KeyZ'), [{ action: 'undo' }]],
+    ['Ctrl+Shift+Z in a Cyrillic layout', cyrillic('Я', 'KeyZ', { shiftKey: true }), [{ action: 'redo' }]],
+    ['Z alone', press('z'), []],
+    ['Ctrl+Alt+Z', press('Control+Alt+z'), []],
+    ['Ctrl+Shift+Y', press('Control+Shift+Y'), []],
+    ['Ctrl+X', press('Control+x'), []],
+  ];
+  it('Ctrl+Z asks for undo, Ctrl+Shift+Z and Ctrl+Y for redo, and nothing else does', async () => {
+    const { page, context, posted, clearPosted, errors } = await board(exampleLibrary());
+    for (const [what, act, expected] of keys) {
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      await clearPosted();
+      await act(page);
+      assert.deepEqual(await posted(), expected, what);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('in the find box the keys undo the typing and post nothing', async () => {
+    const { page, context, posted } = await board(exampleLibrary());
+    await page.click('#filter');
+    await page.keyboard.type('server');
+    await page.keyboard.press('Control+z');
+    assert.equal(await page.inputValue('#filter'), '', 'the field undid its typing');
+    for (const k of ['Control+Shift+Z', 'Control+y']) await page.keyboard.press(k);
+    assert.equal(await page.inputValue('#filter'), 'server', 'and redid it');
+    assert.deepEqual(await posted(), []);
+    await context.close();
+  });
+
+  it('an open menu or a drag holds the keys, and Escape still closes or cancels it', async () => {
+    const { page, context, posted } = await board(exampleLibrary());
+    await rowLoc(page, 0, 1).click({ button: 'right' });
+    await page.keyboard.press('Control+z');
+    assert.equal(await page.locator('#menu').isVisible(), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#menu').isVisible(), false);
+
+    const c = await center(groupLoc(page, 0).locator('.group-title'));
+    const before = await groupLoc(page, 0).boundingBox();
+    await drag(page, c, { x: c.x + 200, y: c.y + 100 }, { release: false });
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+y');
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+    assert.deepEqual(await groupLoc(page, 0).boundingBox(), before);
+    assert.deepEqual(await posted(), []);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await posted(), [{ action: 'undo' }], 'and afterwards they work again');
+    await context.close();
+  });
+});
+
 describe('notices', () => {
   const notices = (page) => page.locator('#notices .notice');
   const texts = (page) => page.locator('#notices .notice-title').allTextContents();
@@ -617,6 +696,8 @@ describe('notices', () => {
     const { page, context, posted } = await board(exampleLibrary(), { height: 460 });
     await show(page, { kind: 'error', title: 'one', detail: '' });
     await show(page, { kind: 'error', title: 'two', detail: '' });
+    // measured where they come to rest, not while they slide in
+    await page.evaluate(() => Promise.all(document.getAnimations().map((an) => an.finished)));
     const [a, b] = await notices(page).evaluateAll((els) => els.map((e) => e.getBoundingClientRect().toJSON()));
     // beside the notices, and in the gap between them, the board is what the pointer meets
     const spots = [[a.left - 8, a.top + 5], [a.right + 8, a.top + 5], [a.left + 40, (a.bottom + b.top) / 2]];

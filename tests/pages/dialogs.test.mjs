@@ -50,11 +50,12 @@ describe('link dialog', () => {
     await page.getByRole('button', { name: 'Icon 🌐' }).click();
     await page.getByRole('button', { name: 'Colour #a855f7' }).click();
     await page.getByRole('radio', { name: 'Chrome', exact: true }).click();
-    await page.fill('#payload', 'https://wiki.example.com/team');
+    await page.fill('#payload', ' https://wiki.example.com/team\n');
     await page.click('#save');
     const msgs = await posted();
+    // the title is trimmed, the payload kept as typed
     assert.deepEqual(msgs, [{
-      action: 'save', title: 'Team Wiki', icon: '🌐', color: '#a855f7', actionType: 'Chrome', payload: 'https://wiki.example.com/team',
+      action: 'save', title: 'Team Wiki', icon: '🌐', color: '#a855f7', actionType: 'Chrome', payload: ' https://wiki.example.com/team\n',
     }]);
     for (const k of ['title', 'icon', 'color', 'actionType', 'payload']) assert.equal(typeof msgs[0][k], 'string');
     assert.deepEqual(errors, []);
@@ -88,14 +89,16 @@ describe('link dialog', () => {
     ['Enter in the title field', async (page) => page.press('#title', 'Enter'), 'save'],
     ['Enter in the icon field', async (page) => page.press('#icon', 'Enter'), 'save'],
     ['Enter in the colour field', async (page) => page.press('#color', 'Enter'), 'save'],
-    ['Enter in the payload field', async (page) => page.press('#payload', 'Enter'), 'save'],
+    ['Ctrl+Enter in the payload field', async (page) => page.press('#payload', 'Control+Enter'), 'save'],
+    ['Ctrl+Enter in the title field, saving once', async (page) => page.press('#title', 'Control+Enter'), 'save'],
+    ['Ctrl+Enter on an action type', async (page) => page.press('input[name="actionType"]:checked', 'Control+Enter'), 'save'],
     ['Escape in a field', async (page) => page.press('#payload', 'Escape'), 'cancel'],
     ['Escape on a button', async (page) => { await page.focus('.btn-duplicate'); await page.keyboard.press('Escape'); }, 'cancel'],
     ['the Cancel button', async (page) => page.click('#cancel'), 'cancel'],
     ['the Delete button', async (page) => page.click('.btn-delete'), 'delete'],
     ['the Duplicate button', async (page) => page.click('.btn-duplicate'), 'duplicate'],
   ];
-  it('Enter saves, Escape cancels, and each button posts its one message', async () => {
+  it('Enter saves (Ctrl+Enter from the payload), Escape cancels, and each button posts its one message', async () => {
     const l = link('Dev Docs', '📝', '#a855f7', 'Chrome', 'https://developer.example.com/docs');
     const fields = { title: l.title, icon: l.icon, color: l.color, actionType: l.actionType, payload: l.payload };
     for (const [how, act, action] of keys) {
@@ -103,6 +106,84 @@ describe('link dialog', () => {
       await act(page);
       const expected = action === 'save' || action === 'duplicate' ? { action, ...fields } : { action };
       assert.deepEqual(await posted(), [expected], how);
+      await context.close();
+    }
+  });
+
+  it('Enter in the payload starts a new line and does not save', async () => {
+    const { page, context, posted } = await linkDialog(link('Build', '⚙️', '#a855f7', 'Shell', 'make'));
+    await page.focus('#payload');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('make install');
+    await page.keyboard.press('Shift+Enter');
+    assert.deepEqual(await posted(), []);
+    assert.equal(await page.inputValue('#payload'), 'make\nmake install\n');
+    await page.keyboard.press('Control+Enter');
+    assert.deepEqual(await posted(), [{ action: 'save', title: 'Build', icon: '⚙️', color: '#a855f7', actionType: 'Shell', payload: 'make\nmake install\n' }]);
+    await context.close();
+  });
+
+  // [what the link holds, in the fields that have to come back as they were]
+  const exact = [
+    ['blanks around the payload', { payload: '  ls -la  ' }],
+    ['only blanks in the payload', { payload: ' \t ' }],
+    ['tabs and \n line breaks', { payload: '\tcd /srv\n\tmake\n' }],
+    ['\r\n and a lone \r', { payload: 'echo a\r\necho b\r\n\r\necho c\rend' }],
+    ['600,000 characters', { payload: 'x'.repeat(299999) + '\n' + 'y'.repeat(300000) }],
+    ['any Unicode', { title: 'Ünïcödé 🚀 日本', payload: 'notify-send "👩‍👩‍👧 ok" \u200b ﬁ \ud83d\ude80' }],
+    ['blanks around the icon and colour', { icon: ' 🗄️ ', color: ' #ef4444\t' }],
+    ['line breaks in the icon and colour', { icon: '📁\n', color: '#123\r\n456' }],
+    ['an empty payload', { payload: '' }],
+  ];
+  it('saved unchanged, posts every field as the link holds it', async () => {
+    for (const [what, fields] of exact) {
+      const l = { id: 'L-9', title: 'Job', icon: '🔗', color: '#3b82f6', actionType: 'Shell', payload: 'true', ...fields };
+      const { page, context, posted } = await linkDialog(l);
+      await page.click('#save');
+      const { id, ...expected } = l;
+      const msgs = await posted();
+      assert.equal(msgs.length, 1, what);
+      for (const k of Object.keys(expected)) assert.ok(msgs[0][k] === expected[k], `${what}: ${k} came back changed`);
+      await context.close();
+    }
+  });
+
+  it('the payload field holds 600,000 characters, and grows with its lines up to a cap', async () => {
+    const { page, context } = await linkDialog(link('Long', '📄', '#3b82f6', 'Shell', 'a'.repeat(600000)));
+    assert.equal((await page.inputValue('#payload')).length, 600000);
+    await context.close();
+
+    const { page: p, context: c } = await linkDialog(link('Short', '📄', '#3b82f6', 'Shell', 'one line'));
+    const box = () => p.locator('#payload').evaluate((e) => ({ height: e.offsetHeight, scrolls: e.scrollHeight > e.clientHeight }));
+    assert.equal(await p.locator('#payload').evaluate((e) => getComputedStyle(e).resize), 'vertical');
+    const start = await box();
+    await p.focus('#payload');
+    await p.keyboard.press('End');
+    for (let i = 0; i < 5; i++) await p.keyboard.press('Enter');
+    const six = await box();
+    assert.ok(six.height > start.height, `taller with six lines (${start.height} -> ${six.height})`);
+    await p.keyboard.insertText('\nline'.repeat(40));
+    const capped = await box();
+    assert.ok(capped.height > six.height && capped.height < 260, `grows to a cap, got ${capped.height}`);
+    assert.ok(capped.scrolls, 'past the cap it scrolls');
+    await c.close();
+  });
+
+  // [payload held, text selected (its first occurrence), what is typed over it, payload posted]
+  const edits = [
+    ['echo one\r\necho two\r\necho three\r\n', 'two', '2', 'echo one\r\necho 2\r\necho three\r\n'],
+    ['a\r\nb\r\n', 'b', 'x\ny', 'a\r\nx\ny\r\n'],
+    // a line typed right after a lone \r must not merge with it into one break
+    ['a\rb', 'b', '\nb', 'a\n\nb'],
+  ];
+  it('an edit keeps the line breaks held outside it, and posts the edit exactly', async () => {
+    for (const [was, select, typed, expected] of edits) {
+      const { page, context, posted } = await linkDialog(link('Lines', '📄', '#3b82f6', 'Shell', was));
+      await page.locator('#payload').evaluate((e, text) => { const at = e.value.indexOf(text); e.focus(); e.setSelectionRange(at, at + text.length); }, select);
+      await page.keyboard.insertText(typed);
+      await page.keyboard.press('Control+Enter');
+      assert.equal((await posted())[0].payload, expected, JSON.stringify(was));
       await context.close();
     }
   });
@@ -176,7 +257,7 @@ describe('link dialog', () => {
       assert.notEqual(await page.inputValue('#title'), '', 'an empty title is filled from the folder name');
       await page.click('#save');
       const [msg] = await posted();
-      assert.equal(msg.payload, text.trim());
+      assert.equal(msg.payload, text);
       assert.equal(msg.actionType, 'VS Code');
       assert.deepEqual(await page.evaluate(() => window.__ran), []);
       await context.close();
@@ -197,7 +278,7 @@ describe('link dialog', () => {
       await page.evaluate(pickerCall('setAppName', ...args));
       assert.equal(await page.inputValue('#payload'), payload, args.join());
       assert.equal(await page.inputValue('#title'), title, args.join());
-      await page.press('#payload', 'Enter');
+      await page.press('#payload', 'Control+Enter');
       const [msg] = await posted();
       assert.deepEqual([msg.actionType, msg.payload, msg.title], ['App', payload, title.trim()], args.join());
       assert.deepEqual(await page.evaluate(() => window.__ran), []);
@@ -210,7 +291,7 @@ describe('link dialog', () => {
     await page.fill('#title', 'Browser');
     await page.evaluate(pickerCall('setAppName', "it's \\ \"firefox-esr\""));
     assert.equal(await page.inputValue('#payload'), "it's \\ \"firefox-esr\"");
-    await page.press('#payload', 'Enter');
+    await page.press('#payload', 'Control+Enter');
     assert.deepEqual(await posted(), [{
       action: 'save', title: 'Browser', icon: '🔗', color: '#3b82f6', actionType: 'App', payload: "it's \\ \"firefox-esr\"",
     }]);
@@ -268,6 +349,35 @@ describe('group dialog', () => {
     assert.deepEqual(await page.evaluate(() => window.__ran), []);
     assert.deepEqual(errors, []);
     assert.deepEqual(requests, []);
+    await context.close();
+  });
+
+  // [what the group holds, in the fields that have to come back as they were]
+  const exact = [
+    ['blanks around the colours and icon', { headerColor: ' #1a202c ', bgColor: '\t#2d3748', icon: ' 💼 ' }],
+    ['line breaks in the colours and icon', { headerColor: '#1a\r\n202c', bgColor: '#2d3748\n', icon: '\n💼' }],
+    ['any Unicode and 600,000 characters', { title: 'Ünïcödé 🚀 日本 👩‍👩‍👧', icon: 'é'.repeat(600000) }],
+    ['an empty icon', { icon: '' }],
+  ];
+  it('saved unchanged, posts every field as the group holds it', async () => {
+    for (const [what, fields] of exact) {
+      const g = { title: 'Servers', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🖥️', ...fields };
+      const { page, context, posted } = await groupDialog(g);
+      await page.press('#title', 'Enter');
+      const msgs = await posted();
+      assert.equal(msgs.length, 1, what);
+      for (const k of Object.keys(g)) assert.ok(msgs[0][k] === g[k], `${what}: ${k} came back changed`);
+      await context.close();
+    }
+  });
+
+  it('trims the title it posts, and only the title', async () => {
+    const { page, context, posted } = await groupDialog(null);
+    await page.fill('#title', '  Tools  ');
+    await page.fill('#icon', ' 🛠️ ');
+    await page.fill('#bgColor', ' #f1f5f9 ');
+    await page.click('#save');
+    assert.deepEqual(await posted(), [{ action: 'saveGroup', title: 'Tools', headerColor: '#1a202c', bgColor: ' #f1f5f9 ', icon: ' 🛠️ ' }]);
     await context.close();
   });
 

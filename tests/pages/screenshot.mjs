@@ -1,12 +1,14 @@
 // Renders the board and both dialogs, light and dark, to /tmp/shots for a look.
 // Not part of the test run: node screenshot.mjs
 import { mkdirSync } from 'node:fs';
-import { launch, openPage, boardHtml, linkDialogHtml, groupDialogHtml, exampleLibrary } from './harness.mjs';
+import { launch, openPage, boardHtml, linkDialogHtml, groupDialogHtml, exampleLibrary, link } from './harness.mjs';
 
 const out = process.env.SHOTS_DIR || '/tmp/shots';
 mkdirSync(out, { recursive: true });
 const lib = exampleLibrary();
 lib[3].collapsed = false;
+const script = link('Nightly backup', '🗄️', '#14b8a6', 'Shell',
+  'set -e\ncd ~/Projects/website\nrsync -a --delete ./public/ backup@db.example.com:/srv/www/\necho "done at $(date)"\n');
 const editedGroup = { ...lib[1], icon: '🖥️', headerColor: '#1e3a8a', bgColor: '#334155' };
 
 // what the app says about the board: two links that cannot start, and notices
@@ -26,6 +28,8 @@ const shots = [
   ['board-empty', boardHtml([]), 900, 650],
   ['link-add', linkDialogHtml(null), 700, 580],
   ['link-edit', linkDialogHtml(lib[0].links[3]), 700, 580],
+  ['link-edit-lines', linkDialogHtml(script), 700, 580],
+  ['link-edit-narrow', linkDialogHtml(script), 480, 560],
   ['group-add', groupDialogHtml(null), 500, 620],
   ['group-edit', groupDialogHtml(editedGroup), 500, 620],
 ];

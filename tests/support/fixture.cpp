@@ -47,10 +47,15 @@ void AppTest::removeTemplate(const std::string& fileName) { fp.resources.paths.e
 
 void AppTest::launchWith(const Library& library) { launchWith(*encodeLibrary(library)); }
 
-void AppTest::launchWith(const std::string& storedJson) {
+void AppTest::startWith(const std::string& storedJson) {
     if (!storedJson.empty()) fp.preferences.values[kLibraryKey] = fake::Bytes{storedJson};
     app->applicationDidFinishLaunching();
     fp.preferences.writes = 0;
+}
+
+void AppTest::launchWith(const std::string& storedJson) {
+    startWith(storedJson);
+    app->boardPageReady();
 }
 
 fake::FakeWebView& AppTest::mainView() { return dynamic_cast<fake::FakeWebView&>(*app->webView); }
@@ -79,6 +84,19 @@ Library AppTest::stored() {
     auto library = decodeLibrary(*bytes);
     EXPECT_TRUE(library.has_value()) << "stored library does not read back";
     return library.value_or(Library{});
+}
+
+std::string AppTest::storedBytes() { return fp.preferences.dataForKey(kLibraryKey).value_or(""); }
+
+std::vector<nlohmann::json> AppTest::boardNotices() {
+    static const std::string kCall = "showNotice(";
+    std::vector<nlohmann::json> notices;
+    for (const auto& script : mainView().evaluated) {
+        if (script.rfind(kCall, 0) != 0) continue;
+        notices.push_back(nlohmann::json::parse(
+            script.substr(kCall.size(), script.size() - kCall.size() - 1)));
+    }
+    return notices;
 }
 
 Library sampleLibrary() {

@@ -41,7 +41,10 @@ protected:
     TempDir dir;
     std::shared_ptr<AppDelegate> app;
 
-    // Runs start-up with `library` stored (nothing stored when empty text).
+    // Runs start-up with `library` stored (nothing stored when empty text);
+    // the board page has not posted yet, so notices for it wait.
+    void startWith(const std::string& storedJson);
+    // Start-up, then the board page loaded (as its first message would say).
     void launchWith(const Library& library);
     void launchWith(const std::string& storedJson);
     void installTemplate(const std::string& fileName, const std::string& text);
@@ -53,8 +56,11 @@ protected:
     // Posts a body from the board page / the open dialog page, then runs the queue.
     void postBoard(const std::string& bodyJson);
     void postDialog(const std::string& bodyJson);
-    // The library as stored in the preferences, read back.
+    // The library as stored in the preferences, read back, and its bytes.
     Library stored();
+    std::string storedBytes();
+    // The notices the board page was asked to show, oldest first.
+    std::vector<nlohmann::json> boardNotices();
     int pagesLoaded() { return static_cast<int>(mainView().loaded.size()); }
 };
 

@@ -1,23 +1,41 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace vantarel::fake {
 
 // --- preferences ---
 
-std::optional<std::string> FakePreferences::dataForKey(const std::string& key) {
+platform::ReadOutcome FakePreferences::readData(const std::string& key) {
+    platform::ReadOutcome out;
+    if (auto why = unreadable.find(key); why != unreadable.end()) {
+        out.state = platform::ReadOutcome::State::Unreadable;
+        out.reason = why->second;
+        return out;
+    }
     auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    if (auto* bytes = std::get_if<Bytes>(&it->second)) return bytes->value;
-    return std::nullopt;
+    if (it == values.end()) return out;
+    if (auto* bytes = std::get_if<Bytes>(&it->second)) {
+        out.state = platform::ReadOutcome::State::Ok;
+        out.bytes = bytes->value;
+    }
+    return out;
 }
 
-bool FakePreferences::setData(const std::string& key, const std::string& bytes) {
-    if (failWrites) return false;
+platform::WriteOutcome FakePreferences::setData(const std::string& key, const std::string& bytes) {
+    if (blockedBecause) return {false, *blockedBecause, false};
+    if (failWrites) return {false, failReason, false};
     ++writes;
     values[key] = Bytes{bytes};
-    return true;
+    return {true, "", false};
+}
+
+void FakePreferences::changeOutside(const std::string& key, const std::string& bytes) {
+    values[key] = Bytes{bytes};
+    if (auto it = watchers.find(key); it != watchers.end() && it->second) it->second();
 }
 
 std::optional<std::string> FakePreferences::stringForKey(const std::string& key) {
@@ -28,18 +46,50 @@ std::optional<std::string> FakePreferences::stringForKey(const std::string& key)
 }
 
 bool FakePreferences::setString(const std::string& key, const std::string& value) {
-    if (failWrites) return false;
+    if (failWrites || blockedBecause) return false;
     ++writes;
     values[key] = value;
     return true;
 }
 
 std::optional<std::string> FakePreferences::keepAside(const std::string& key) {
+    if (failKeepAside || unreadable.count(key)) return std::nullopt;
     auto it = values.find(key);
     if (it == values.end()) return std::nullopt;
     const std::string name = key + ".unreadable-" + std::to_string(keptAside.size() + 1);
     keptAside[name] = it->second;
     return name;
+}
+
+// --- files ---
+
+platform::ReadOutcome FakeFiles::readFile(const std::string& path) {
+    platform::ReadOutcome out;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return out;
+    out.state = platform::ReadOutcome::State::Unreadable;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        out.reason = path + " is not a regular file";
+        return out;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.reason = "cannot open " + path;
+        return out;
+    }
+    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out.state = platform::ReadOutcome::State::Ok;
+    return out;
+}
+
+platform::WriteOutcome FakeFiles::writeFile(const std::string& path, const std::string& bytes) {
+    written.push_back(path);
+    if (failWritesWith) return {false, *failWritesWith, false};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) return {false, "cannot write " + path, false};
+    return {true, "", false};
 }
 
 // --- resources ---
@@ -177,8 +227,8 @@ bool FakeProbe::stepAvailable(const platform::LaunchStep& step) {
 }
 bool FakeProbe::commandFound(const std::string& name) { return listed(commands, name); }
 
-void FakeHealthChecker::check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
-                              std::function<void(platform::HealthReport)> done) {
+void FakeHealthChecker::check(std::function<std::string(platform::HealthProbe&)> work,
+                              std::function<void(std::string)> done) {
     ++started;
     pending_.emplace_back(std::move(work), std::move(done));
 }

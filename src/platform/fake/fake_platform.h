@@ -25,14 +25,34 @@ class FakePreferences : public platform::Preferences {
 public:
     std::map<std::string, PrefValue> values;
     std::map<std::string, PrefValue> keptAside;
+    std::map<std::string, std::string> unreadable;  // key -> why it cannot be read
     bool failWrites = false;
+    std::string failReason = "No space left on device";
+    bool failKeepAside = false;
+    std::optional<std::string> blockedBecause;  // writeBlocked()'s answer
     int writes = 0;
+    std::map<std::string, std::function<void()>> watchers;
 
-    std::optional<std::string> dataForKey(const std::string& key) override;
-    bool setData(const std::string& key, const std::string& bytes) override;
+    platform::ReadOutcome readData(const std::string& key) override;
+    platform::WriteOutcome setData(const std::string& key, const std::string& bytes) override;
     std::optional<std::string> stringForKey(const std::string& key) override;
     bool setString(const std::string& key, const std::string& value) override;
     std::optional<std::string> keepAside(const std::string& key) override;
+    std::optional<std::string> writeBlocked() override { return blockedBecause; }
+    void watch(const std::string& key, std::function<void()> changed) override {
+        watchers[key] = std::move(changed);
+    }
+    // What another program would do: store bytes under the key and let the watcher know.
+    void changeOutside(const std::string& key, const std::string& bytes);
+};
+
+// Files on the real file system (tests use a temporary folder), with failures on demand.
+class FakeFiles : public platform::Files {
+public:
+    std::optional<std::string> failWritesWith;
+    std::vector<std::string> written;  // paths, in order
+    platform::ReadOutcome readFile(const std::string& path) override;
+    platform::WriteOutcome writeFile(const std::string& path, const std::string& bytes) override;
 };
 
 class FakeResources : public platform::Resources {
@@ -155,15 +175,15 @@ public:
     explicit FakeHealthChecker(platform::MainQueue& mainQueue) : mainQueue_(mainQueue) {}
     FakeProbe probe;
     int started = 0;
-    void check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
-               std::function<void(platform::HealthReport)> done) override;
+    void check(std::function<std::string(platform::HealthProbe&)> work,
+               std::function<void(std::string)> done) override;
     // Runs the checks asked for so far; their answers wait on the main queue.
     int runPending();
 
 private:
     platform::MainQueue& mainQueue_;
-    std::vector<std::pair<std::function<platform::HealthReport(platform::HealthProbe&)>,
-                          std::function<void(platform::HealthReport)>>>
+    std::vector<std::pair<std::function<std::string(platform::HealthProbe&)>,
+                          std::function<void(std::string)>>>
         pending_;
 };
 
@@ -262,13 +282,14 @@ struct FakePlatform {
     FakeLauncher launcher;
     FakeHealthChecker healthChecker{mainQueue};
     FakeNotifications notifications;
+    FakeFiles files;
     FakeStatusBar statusBar;
     FakeKeyMonitors keyMonitors;
     FakeLoginItem loginItem;
     platform::Platform platform{application,   mainQueue,     console,   preferences,
                                 resources,     windows,       modal,     launcher,
-                                healthChecker, notifications, statusBar, keyMonitors,
-                                loginItem,
+                                healthChecker, notifications, files,     statusBar,
+                                keyMonitors,   loginItem,
                                 platform::HostInfo{platform::HostInfo::Kind::Linux,
                                                    "/home/tester", "/bin/bash", ""}};
 };

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_environment.h"
+#include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_health.h"
 #include "platform/gtk/gtk_keys.h"
 #include "platform/gtk/gtk_launcher.h"
@@ -61,9 +62,10 @@ struct Backend {
           statusBar(orFallback<StatusBar, NoStatusBar>(gtkshell::makeStatusBar(kAppId))),
           loginItem(orFallback<LoginItem, NoLoginItem>(
               gtkshell::makeLoginItem(kAppId, executablePath()))),
-          platform{application,   mainQueue,     console,    preferences, resources,
-                   windows,       modal,         launcher,   healthChecker,
-                   notifications, *statusBar,    keys,       *loginItem,  gtk::linuxHostInfo()} {}
+          platform{application,   mainQueue, console,    preferences, resources,
+                   windows,       modal,     launcher,   healthChecker,
+                   notifications, files,     *statusBar, keys,        *loginItem,
+                   gtk::linuxHostInfo()} {}
 
     static std::string executablePath() {
         char* path = g_file_read_link("/proc/self/exe", nullptr);
@@ -81,6 +83,7 @@ struct Backend {
     gtk::GtkLauncher launcher;
     gtk::GtkHealthChecker healthChecker;
     gtk::GtkNotifications notifications;
+    gtk::GtkFiles files;
     std::unique_ptr<StatusBar> statusBar;
     std::unique_ptr<LoginItem> loginItem;
     Platform platform;

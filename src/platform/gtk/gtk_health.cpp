@@ -6,9 +6,9 @@ namespace vantarel::gtk {
 namespace {
 
 struct Check {
-    std::function<platform::HealthReport(platform::HealthProbe&)> work;
-    std::function<void(platform::HealthReport)> done;
-    platform::HealthReport report;
+    std::function<std::string(platform::HealthProbe&)> work;
+    std::function<void(std::string)> done;
+    std::string report;
 };
 
 gboolean deliver(gpointer data) {
@@ -41,8 +41,8 @@ GtkHealthChecker::GtkHealthChecker()
 
 GtkHealthChecker::~GtkHealthChecker() { g_thread_pool_free(worker_, FALSE, TRUE); }
 
-void GtkHealthChecker::check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
-                             std::function<void(platform::HealthReport)> done) {
+void GtkHealthChecker::check(std::function<std::string(platform::HealthProbe&)> work,
+                             std::function<void(std::string)> done) {
     g_thread_pool_push(worker_, new Check{std::move(work), std::move(done), {}}, nullptr);
 }
 

@@ -23,8 +23,8 @@ public:
     GtkHealthChecker(const GtkHealthChecker&) = delete;
     GtkHealthChecker& operator=(const GtkHealthChecker&) = delete;
 
-    void check(std::function<platform::HealthReport(platform::HealthProbe&)> work,
-               std::function<void(platform::HealthReport)> done) override;
+    void check(std::function<std::string(platform::HealthProbe&)> work,
+               std::function<void(std::string)> done) override;
 
 private:
     GThreadPool* worker_;

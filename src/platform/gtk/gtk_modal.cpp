@@ -71,11 +71,13 @@ int GtkModal::runAlert(const platform::AlertOptions& options) {
         gtk_dialog_add_button(GTK_DIALOG(dialog), options.buttons[i].c_str(), static_cast<int>(i));
     }
     if (options.buttons.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", 0);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    const int count = options.buttons.empty() ? 1 : static_cast<int>(options.buttons.size());
+    // The dialog moves the focus to its default button when it is shown.
+    const bool known = options.defaultButton >= 0 && options.defaultButton < count;
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), known ? options.defaultButton : 0);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
-    const int count = options.buttons.empty() ? 1 : static_cast<int>(options.buttons.size());
     return response >= 0 && response < count ? response : -1;
 }
 

@@ -1,18 +1,24 @@
 #include "platform/gtk/gtk_preferences.h"
 
-#include <gio/gio.h>
 #include <glib.h>
-#include <glib/gstdio.h>
+#include <sys/types.h>
 
 #include <cerrno>
 
 #include "library/store.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_atomic_write.h"
+#include "platform/gtk/gtk_files.h"
 
 namespace vantarel::gtk {
 namespace {
 
+using platform::ReadOutcome;
+
 constexpr const char* kSettingsGroup = "settings";
+constexpr const char* kLibraryFile = "library.json";
+constexpr const char* kSettingsFile = "settings.ini";
+constexpr const char* kDataSuffix = ".data";
 
 // Keys may hold any text; file names and key-file keys may not. Everything but
 // letters, digits, '_' and '-' is written as %XX.
@@ -31,6 +37,10 @@ std::string escapeKey(const std::string& key) {
     return out;
 }
 
+std::string fileName(const std::string& key) {
+    return key == kLibraryKey ? kLibraryFile : escapeKey(key) + kDataSuffix;
+}
+
 std::string timestamp() {
     GDateTime* now = g_date_time_new_now_local();
     std::string text = takeString(g_date_time_format(now, "%Y%m%d-%H%M%S"));
@@ -38,35 +48,23 @@ std::string timestamp() {
     return text;
 }
 
-// Copies `from` to a new file `stem[-N]suffix`; never replaces an existing one.
-// A file that cannot be read is moved instead, which needs no read access.
-std::optional<std::string> copyAside(const std::string& from, const std::string& stem,
-                                     const std::string& suffix) {
-    GObjectPtr<GFile> source(g_file_new_for_path(from.c_str()));
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        std::string target = stem;
-        if (attempt > 1) {
-            target += '-';
-            target += std::to_string(attempt);
-        }
-        target += suffix;
-        GObjectPtr<GFile> destination(g_file_new_for_path(target.c_str()));
-        GError* error = nullptr;
-        if (g_file_copy(source.get(), destination.get(), G_FILE_COPY_NONE, nullptr, nullptr,
-                        nullptr, &error)) {
-            return target;
-        }
-        GErrorPtr owned(error);
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_EXISTS)) continue;
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) &&
-            !g_file_test(target.c_str(), G_FILE_TEST_EXISTS) &&
-            g_rename(from.c_str(), target.c_str()) == 0) {
-            return target;
-        }
-        return std::nullopt;
+std::string fingerprint(const ReadOutcome& read) {
+    switch (read.state) {
+        case ReadOutcome::State::Absent: return "absent";
+        case ReadOutcome::State::Unreadable: return "unreadable";
+        case ReadOutcome::State::Ok: break;
     }
-    return std::nullopt;
+    return "ok:" + takeString(g_compute_checksum_for_data(
+                       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(read.bytes.data()),
+                       read.bytes.size()));
 }
+
+// The names whose temporary files a crash may have left in the folder.
+bool ourFile(const std::string& name) {
+    return name == kLibraryFile || name == kSettingsFile || name.ends_with(kDataSuffix);
+}
+
+std::string folderOf(const std::string& path) { return takeString(g_path_get_dirname(path.c_str())); }
 
 }  // namespace
 
@@ -74,76 +72,106 @@ std::string defaultPreferencesFolder() {
     return takeString(g_build_filename(g_get_user_config_dir(), "vantarel", nullptr));
 }
 
-FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)) {}
+FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)), lock_(folder_) {
+    (void)claim();
+}
 
 std::string FilePreferences::dataPath(const std::string& key) const {
-    const std::string name = key == kLibraryKey ? "library.json" : escapeKey(key) + ".data";
-    return folder_ + "/" + name;
+    return folder_ + "/" + fileName(key);
 }
 
-std::string FilePreferences::settingsPath() const { return folder_ + "/settings.ini"; }
+std::string FilePreferences::settingsPath() const { return folder_ + "/" + kSettingsFile; }
 
-bool FilePreferences::ensureFolder() {
-    return g_mkdir_with_parents(folder_.c_str(), 0700) == 0;
+bool FilePreferences::ensureFolder(std::string& error) {
+    if (g_mkdir_with_parents(folder_.c_str(), 0700) == 0) return true;
+    error = "Could not make the folder " + folder_ + ": " + g_strerror(errno);
+    return false;
 }
 
-std::optional<std::string> FilePreferences::dataForKey(const std::string& key) {
-    char* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(dataPath(key).c_str(), &contents, &length, nullptr)) {
-        return std::nullopt;
+std::optional<std::string> FilePreferences::claim() {
+    if (lock_.held() || !g_file_test(folder_.c_str(), G_FILE_TEST_IS_DIR)) return std::nullopt;
+    auto blocked = lock_.claim();
+    if (lock_.held()) {
+        // Only once the folder is ours: another instance's files are not.
+        removeStaleTemporaries(folder_, ourFile, kStaleSeconds);
+        const std::string library = dataPath(kLibraryKey);
+        const auto target = resolveLinks(library);
+        if (target && folderOf(*target) != folder_) {
+            const std::string name = takeString(g_path_get_basename(target->c_str()));
+            removeStaleTemporaries(
+                folderOf(*target), [&](const std::string& forName) { return forName == name; },
+                kStaleSeconds);
+        }
     }
-    std::string bytes(contents, length);
-    g_free(contents);
-    return bytes;
+    return blocked;
 }
 
-bool FilePreferences::setData(const std::string& key, const std::string& bytes) {
-    if (!ensureFolder()) return false;
-    // Temporary file, fsync, rename: a crash leaves the old file or the new one.
-    return g_file_set_contents(dataPath(key).c_str(), bytes.data(),
-                               static_cast<gssize>(bytes.size()), nullptr);
+std::optional<std::string> FilePreferences::writeBlocked() { return claim(); }
+
+void FilePreferences::remember(const std::string& key, const ReadOutcome& read) {
+    known_[key] = fingerprint(read);
+}
+
+ReadOutcome FilePreferences::readData(const std::string& key) {
+    auto read = readRegularFile(dataPath(key), fileName(key));
+    remember(key, read);
+    return read;
+}
+
+platform::WriteOutcome FilePreferences::setData(const std::string& key, const std::string& bytes) {
+    platform::WriteOutcome out;
+    if (!ensureFolder(out.error)) return out;
+    if (auto blocked = claim()) {
+        out.error = *blocked;
+        return out;
+    }
+    out = writeAtomically(dataPath(key), bytes);
+    if (out.ok) remember(key, {ReadOutcome::State::Ok, bytes, ""});
+    return out;
 }
 
 std::optional<std::string> FilePreferences::stringForKey(const std::string& key) {
-    GKeyFile* file = g_key_file_new();
-    std::optional<std::string> value;
-    if (g_key_file_load_from_file(file, settingsPath().c_str(), G_KEY_FILE_KEEP_COMMENTS,
-                                  nullptr)) {
-        if (char* text =
-                g_key_file_get_string(file, kSettingsGroup, escapeKey(key).c_str(), nullptr)) {
-            value = takeString(text);
-        }
+    const auto read = readRegularFile(settingsPath(), kSettingsFile);
+    if (read.state != ReadOutcome::State::Ok) return std::nullopt;
+    GKeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_data(file.get(), read.bytes.data(), read.bytes.size(),
+                                   G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+        return std::nullopt;
     }
-    g_key_file_free(file);
-    return value;
+    char* text = g_key_file_get_string(file.get(), kSettingsGroup, escapeKey(key).c_str(), nullptr);
+    if (!text) return std::nullopt;
+    return takeString(text);
 }
 
 bool FilePreferences::setString(const std::string& key, const std::string& value) {
-    if (!ensureFolder()) return false;
-    GKeyFile* file = g_key_file_new();
-    GError* error = nullptr;
-    const std::string path = settingsPath();
-    bool ok = g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error);
-    if (!ok && g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) ok = true;
-    if (error) g_error_free(error);
-    // A settings file that exists but cannot be read is not overwritten.
-    if (ok) {
-        g_key_file_set_string(file, kSettingsGroup, escapeKey(key).c_str(), value.c_str());
-        ok = g_key_file_save_to_file(file, path.c_str(), nullptr);
+    std::string error;
+    if (!ensureFolder(error) || claim()) return false;
+    const auto read = readRegularFile(settingsPath(), kSettingsFile);
+    GKeyFilePtr file(g_key_file_new());
+    // A settings file that is there but cannot be read is not overwritten.
+    if (read.state == ReadOutcome::State::Unreadable) return false;
+    if (read.state == ReadOutcome::State::Ok &&
+        !g_key_file_load_from_data(file.get(), read.bytes.data(), read.bytes.size(),
+                                   G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+        return false;
     }
-    g_key_file_free(file);
-    return ok;
+    g_key_file_set_string(file.get(), kSettingsGroup, escapeKey(key).c_str(), value.c_str());
+    gsize length = 0;
+    const std::string text = takeString(g_key_file_to_data(file.get(), &length, nullptr));
+    return writeAtomically(settingsPath(), text).ok;
 }
 
 std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
     const std::string path = dataPath(key);
-    if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-        const std::string suffix = key == kLibraryKey ? ".json" : ".data";
-        const std::string stem = path.substr(0, path.size() - suffix.size()) + ".unreadable-" +
-                                 timestamp();
-        return copyAside(path, stem, suffix);
+    off_t size = 0;
+    const auto read = readRegularFile(path, fileName(key), &size);
+    if (read.state == ReadOutcome::State::Ok) {
+        // Changed while being read: this copy would be neither version.
+        if (read.bytes.size() != static_cast<size_t>(size)) return std::nullopt;
+        return keepCopy(key, read.bytes);
     }
+    // Something that is no file at all stays where it is.
+    if (read.state == ReadOutcome::State::Unreadable) return std::nullopt;
     if (auto value = stringForKey(key)) {
         const std::string asideKey = key + ".unreadable-" + timestamp();
         if (setString(asideKey, *value)) return asideKey;
@@ -151,5 +179,33 @@ std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
     return std::nullopt;
 }
 
-}  // namespace vantarel::gtk
+std::optional<std::string> FilePreferences::keepCopy(const std::string& key,
+                                                     const std::string& bytes) {
+    const std::string name = fileName(key);
+    const std::string suffix = key == kLibraryKey ? ".json" : kDataSuffix;
+    const std::string stem = folder_ + "/" + name.substr(0, name.size() - suffix.size()) +
+                             ".unreadable-" + timestamp();
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        std::string copy = stem;
+        if (attempt > 1) copy += '-' + std::to_string(attempt);
+        copy += suffix;
+        bool taken = false;
+        if (createDurably(copy, bytes, name, &taken)) return copy;
+        if (!taken) return std::nullopt;
+    }
+    return std::nullopt;
+}
 
+void FilePreferences::watch(const std::string& key, std::function<void()> changed) {
+    const std::string path = dataPath(key);
+    if (!known_.count(key)) remember(key, readRegularFile(path, fileName(key)));
+    watches_.erase(key);
+    watches_[key] = std::make_unique<FileWatch>(path, [this, key, changed = std::move(changed)] {
+        // Our own writes leave what we wrote there: only others' changes count.
+        const std::string before = known_[key];
+        remember(key, readRegularFile(dataPath(key), fileName(key)));
+        if (known_[key] != before) changed();
+    });
+}
+
+}  // namespace vantarel::gtk
