@@ -2,6 +2,7 @@
 // how long until the board gets its marks, and the longest the main loop was
 // held up meanwhile (the copy before the worker starts, the marks after).
 #include <glib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +23,15 @@ namespace {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of the calling thread: what it worked, not how long it waited for a core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Run {
-    double total = 0, request = 0, longestGap = 0;
+    double total = 0, request = 0, longestGap = 0, longestWork = 0;
     std::size_t marks = 0;
 };
 
@@ -54,6 +62,7 @@ int main(int argc, char** argv) {
     std::vector<Run> results;
     for (int r = 0; r < runs; ++r) {
         Run run;
+        fp.mainQueue.drain();  // what start-up left queued
         const std::size_t before = view.evaluated.size();
         const auto start = Clock::now();
         app->checkLinkHealth();
@@ -63,16 +72,34 @@ int main(int argc, char** argv) {
         struct Watch {
             Clock::time_point last;
             double longest = 0;
+            double lastCpu = 0;
+            double longestCpu = 0;
             fake::FakeWebView* view;
             std::size_t before;
             GMainLoop* loop;
-        } watch{Clock::now(), 0, &view, before, loop};
+            fake::FakeMainQueue* queue;
+        } watch{Clock::now(), 0, threadCpuMs(), 0, &view, before, loop, &fp.mainQueue};
         g_idle_add(
             [](gpointer data) -> gboolean {
                 auto* w = static_cast<Watch*>(data);
                 const auto now = Clock::now();
                 w->longest = std::max(w->longest, ms(now - w->last));
                 w->last = now;
+                const double cpu = threadCpuMs();
+                w->longestCpu = std::max(w->longestCpu, cpu - w->lastCpu);
+                w->lastCpu = cpu;
+                // The controller's queue, one task a turn, as the real main loop runs it.
+                if (!w->queue->tasks.empty()) {
+                    auto task = std::move(w->queue->tasks.front());
+                    w->queue->tasks.pop_front();
+                    task();
+                    const auto ran = Clock::now();
+                    w->longest = std::max(w->longest, ms(ran - now));
+                    w->last = ran;
+                    const double after = threadCpuMs();
+                    w->longestCpu = std::max(w->longestCpu, after - w->lastCpu);
+                    w->lastCpu = after;
+                }
                 if (w->view->evaluated.size() == w->before) return G_SOURCE_CONTINUE;
                 g_main_loop_quit(w->loop);
                 return G_SOURCE_REMOVE;
@@ -81,15 +108,17 @@ int main(int argc, char** argv) {
         g_main_loop_run(loop);
         run.total = ms(Clock::now() - start);
         run.longestGap = watch.longest;
+        run.longestWork = watch.longestCpu;
         run.marks = static_cast<std::size_t>(std::count(view.evaluated.back().begin(),
                                                         view.evaluated.back().end(), ':'));
         results.push_back(run);
     }
-    std::vector<double> total, request, gap;
+    std::vector<double> total, request, gap, work;
     for (const auto& r : results) {
         total.push_back(r.total);
         request.push_back(r.request);
         gap.push_back(r.longestGap);
+        work.push_back(r.longestWork);
     }
     std::printf("%-58s %9s %9s %5s\n", "health checks, 10,000 links (GIO probe, one worker)", "median",
                 "max", "runs");
@@ -101,6 +130,9 @@ int main(int argc, char** argv) {
     std::printf("%-58s %7.2f ms %7.2f ms %5d  target < 2 ms\n",
                 "main thread: longest hold-up while checking (marks incl.)", median(gap),
                 *std::max_element(gap.begin(), gap.end()), runs);
+    std::printf("%-58s %7.2f ms %7.2f ms %5d  target < 2 ms\n",
+                "main thread: longest work between two turns (its CPU time)", median(work),
+                *std::max_element(work.begin(), work.end()), runs);
     std::printf("links marked as unable to work: about %zu\n", results.back().marks);
     g_main_loop_unref(loop);
     return 0;
