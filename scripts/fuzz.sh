@@ -54,8 +54,11 @@ for target in $targets; do
   else
     echo "fuzz: $target FAILED after $((SECONDS - t0)) s; last lines of its log:"
     tail -n 60 "$work/$target/log"
-    ls "$artifacts" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' |
-      sed "s|^|fuzz: failing input kept: $artifacts|" || true
+    for input in "$artifacts"crash-* "$artifacts"leak-* "$artifacts"timeout-* "$artifacts"oom-*; do
+      [ -e "$input" ] || continue
+      echo "fuzz: failing input kept: $input"
+      echo "fuzz: reproduce with: $build/fuzz/fuzz_$target $input"
+    done
     failed+=("$target")
   fi
 done

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config git procps nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # sanitizer and fuzzing builds of the core: clang with libFuzzer and its runtimes
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14
   # desktop backend
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libx11-dev
   desktop-file-utils fonts-noto-color-emoji
