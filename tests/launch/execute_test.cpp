@@ -16,8 +16,7 @@ protected:
     // Notices the board page was asked to show.
     std::vector<std::string> notices() {
         std::vector<std::string> shown;
-        for (const auto& script : mainView().evaluated)
-            if (script.rfind("showNotice(", 0) == 0) shown.push_back(script);
+        for (const auto& notice : boardNotices()) shown.push_back(notice.dump());
         return shown;
     }
 };

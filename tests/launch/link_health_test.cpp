@@ -27,12 +27,7 @@ TEST(NoticeScript, CarriesAnyTextAsPlainAsciiData) {
 class LinkHealthTest : public AppTest {
 protected:
     void SetUp() override { launchWith(sampleLibrary()); }
-    std::vector<std::string> healthCalls() {
-        std::vector<std::string> calls;
-        for (const auto& script : mainView().evaluated)
-            if (script.rfind("setHealth(", 0) == 0) calls.push_back(script);
-        return calls;
-    }
+    std::vector<nlohmann::json> healthCalls() { return pageCalls(mainView(), "setHealth"); }
 };
 
 TEST_F(LinkHealthTest, ChecksRunAwayFromTheMainQueueAndMarkTheBoard) {
@@ -45,7 +40,7 @@ TEST_F(LinkHealthTest, ChecksRunAwayFromTheMainQueueAndMarkTheBoard) {
     fp.healthChecker.runPending();
     fp.mainQueue.drain();
     ASSERT_EQ(healthCalls().size(), 1u);
-    const auto marks = argumentOf(healthCalls()[0], "setHealth");
+    const auto marks = healthCalls()[0];
     EXPECT_EQ(marks.size(), 1u) << marks;
     EXPECT_NE(marks.value("a1", "").find("/tmp"), std::string::npos) << marks;
 }
@@ -65,8 +60,8 @@ TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
     fp.mainQueue.drain();
     EXPECT_EQ(fp.healthChecker.started, 2);
     ASSERT_EQ(healthCalls().size(), 2u);
-    EXPECT_FALSE(argumentOf(healthCalls()[0], "setHealth").empty());
-    EXPECT_TRUE(argumentOf(healthCalls()[1], "setHealth").empty()) << "marks are cleared";
+    EXPECT_FALSE(healthCalls()[0].empty());
+    EXPECT_TRUE(healthCalls()[1].empty()) << "marks are cleared";
 }
 
 // A big library is copied in slices, with other queued work running between them.
@@ -90,7 +85,7 @@ TEST_F(LinkHealthTest, ABigLibraryIsCopiedInSlicesBetweenOtherWork) {
     fp.healthChecker.runPending();
     fp.mainQueue.drain();
     ASSERT_EQ(healthCalls().size(), 1u);
-    EXPECT_TRUE(argumentOf(healthCalls()[0], "setHealth").contains("g29l0")) << "every slice was checked";
+    EXPECT_TRUE(healthCalls()[0].contains("g29l0")) << "every slice was checked";
 }
 
 }  // namespace

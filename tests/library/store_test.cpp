@@ -115,8 +115,7 @@ TEST_F(StoreTest, WhatCannotBeKeptAsideIsNeverWrittenOver) {
         page.post(R"({"action":"checkHealth"})");
         p.mainQueue.drain();
         std::vector<std::string> notices;
-        for (const auto& script : page.evaluated)
-            if (script.rfind("showNotice(", 0) == 0) notices.push_back(script);
+        for (const auto& notice : pageCalls(page, "showNotice")) notices.push_back(notice.dump());
         ASSERT_EQ(notices.size(), 1u) << c.name << ": told once";
         EXPECT_NE(notices[0].find("will not be saved"), std::string::npos) << notices[0];
         if (c.unreadableBecause) {

@@ -88,15 +88,15 @@ Library AppTest::stored() {
 
 std::string AppTest::storedBytes() { return fp.preferences.dataForKey(kLibraryKey).value_or(""); }
 
-std::vector<nlohmann::json> AppTest::boardNotices() {
-    static const std::string kCall = "showNotice(";
-    std::vector<nlohmann::json> notices;
-    for (const auto& script : mainView().evaluated) {
-        if (script.rfind(kCall, 0) != 0) continue;
-        notices.push_back(nlohmann::json::parse(
-            script.substr(kCall.size(), script.size() - kCall.size() - 1)));
+std::vector<nlohmann::json> pageCalls(const fake::FakeWebView& view, const std::string& function) {
+    const std::string call = function + "(";
+    std::vector<nlohmann::json> arguments;
+    for (const auto& script : view.evaluated) {
+        if (script.rfind(call, 0) != 0) continue;
+        arguments.push_back(
+            nlohmann::json::parse(script.substr(call.size(), script.size() - call.size() - 1)));
     }
-    return notices;
+    return arguments;
 }
 
 Library sampleLibrary() {

@@ -32,6 +32,9 @@ inline constexpr const char* kDialogTemplate =
 inline constexpr const char* kGroupDialogTemplate =
     "<title>{{DIALOG_TITLE}}</title><script>G={{GROUP_JSON}}</script><div>{{EDIT_BUTTONS}}</div>";
 
+// The arguments of every `function(…)` call `view` was asked to evaluate, oldest first.
+std::vector<nlohmann::json> pageCalls(const fake::FakeWebView& view, const std::string& function);
+
 // A controller on the recording fake, with the three templates installed.
 class AppTest : public ::testing::Test {
 protected:
@@ -60,7 +63,7 @@ protected:
     Library stored();
     std::string storedBytes();
     // The notices the board page was asked to show, oldest first.
-    std::vector<nlohmann::json> boardNotices();
+    std::vector<nlohmann::json> boardNotices() { return pageCalls(mainView(), "showNotice"); }
     int pagesLoaded() { return static_cast<int>(mainView().loaded.size()); }
 };
 
