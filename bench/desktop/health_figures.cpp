@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/app_delegate.h"
@@ -43,7 +44,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // health_figures [runs] [groups of 20 links]: 10 runs of 10,000 links by default.
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int groupCount = argc > 2 ? std::atoi(argv[2]) : 500;
     fake::FakePlatform fp;
     gtk::GtkHealthChecker checker;
     platform::Platform platform{fp.application, fp.mainQueue,   fp.console,    fp.preferences,
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
     fp.resources.paths["main.html"] = page;
     auto app = std::make_shared<AppDelegate>(platform);
     app->applicationDidFinishLaunching();
-    app->groups = bench::generateLibrary(500, 20);
+    app->groups = bench::generateLibrary(groupCount, 20);
     auto& view = *fp.windows.webViews.front();
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -120,8 +123,9 @@ int main(int argc, char** argv) {
         gap.push_back(r.longestGap);
         work.push_back(r.longestWork);
     }
-    std::printf("%-58s %9s %9s %5s\n", "health checks, 10,000 links (GIO probe, one worker)", "median",
-                "max", "runs");
+    const std::string heading =
+        "health checks, " + std::to_string(groupCount * 20) + " links (GIO probe, one worker)";
+    std::printf("%-58s %9s %9s %5s\n", heading.c_str(), "median", "max", "runs");
     std::printf("%-58s %7.2f ms %7.2f ms %5d\n", "request -> marks handed to the page", median(total),
                 *std::max_element(total.begin(), total.end()), runs);
     std::printf("%-58s %7.2f ms %7.2f ms %5d  target < 2 ms\n",

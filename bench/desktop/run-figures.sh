@@ -31,5 +31,7 @@ if [ -z "$only" ] || [ "$only" = interactions ]; then
     --write-library "$bin/write_library" "${runs[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = health ]; then
-  "$bin/health_figures" "${runs[1]:-10}"
+  for groups in 50 500; do  # 1,000 and 10,000 links
+    "$bin/health_figures" "${runs[1]:-10}" "$groups"
+  done
 fi
