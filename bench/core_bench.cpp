@@ -44,7 +44,7 @@ BENCHMARK(BM_DecodeLibrary)->Unit(benchmark::kMillisecond);
 // The board page as rendered from the real template (read from disk each time).
 void BM_GenerateHTML(benchmark::State& state) {
     fake::FakePlatform fp;
-    const std::filesystem::path source = VANTAREL_SOURCE_DIR "/resources/main.html";
+    const std::filesystem::path source = VANTAREL_BOARD_PAGE;
     const auto temp = std::filesystem::temp_directory_path() / "vantarel-bench-main.html";
     if (std::filesystem::exists(source)) {
         std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing);

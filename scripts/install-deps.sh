@@ -17,6 +17,9 @@ packages=(
   xdg-utils
   # desktop tests and the screenshot of the run command
   xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core imagemagick python3
+  # real desktop hosts the tests run beside: a Wayland compositor, a panel with a
+  # tray, a window manager
+  weston xfce4-panel openbox
   # a terminal, and the login shells the terminal glue is tried with
   xterm zsh fish tcsh
   # page tests

@@ -225,7 +225,9 @@ def main():
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="vantarel-figures-")
-    templates = template_folder(os.path.join(HERE, "..", "..", "resources"), scratch)
+    # the build puts the board page together; the program finds it beside itself
+    templates = template_folder(
+        os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)
     stamp = os.path.join(scratch, "clicked")
     # An application started through its desktop entry (GIO), stamping its start.
     entry_stamp = os.path.join(scratch, "entry-started")

@@ -2,8 +2,9 @@
 # Builds the program, the floor and the helpers, then measures, each part on
 # its own virtual screen and D-Bus session: start and memory next to the floor
 # (startup_memory.py), then the interaction figures (interaction_figures.py),
-# then the health checks of a 10,000-link library (health_figures).
-# run-figures.sh [--only start|interactions|health] [--runs N]
+# then the health checks of a 10,000-link library (health_figures), then the
+# portal's shortcut on a headless weston (wayland_shortcut_figure.py).
+# run-figures.sh [--only start|interactions|health|wayland] [--runs N]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 only="" runs=()
@@ -11,7 +12,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --only) only="$2"; shift 2 ;;
     --runs) runs=(--runs "$2"); shift 2 ;;
-    *) echo "usage: run-figures.sh [--only start|interactions|health] [--runs N]" >&2; exit 2 ;;
+    *) echo "usage: run-figures.sh [--only start|interactions|health|wayland] [--runs N]" >&2; exit 2 ;;
   esac
 done
 cmake -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -34,4 +35,10 @@ if [ -z "$only" ] || [ "$only" = health ]; then
   for groups in 50 500; do  # 1,000 and 10,000 links
     "$bin/health_figures" "${runs[1]:-10}" "$groups"
   done
+fi
+if [ -z "$only" ] || [ "$only" = wayland ]; then
+  cmake --build build -j2 --target fake_portal
+  # Its own weston (no X server); the portal and the program share a session bus.
+  dbus-run-session -- /usr/bin/python3 bench/desktop/wayland_shortcut_figure.py --program "$exe" \
+    --fake-portal build/tests/desktop/fake_portal "${runs[@]}"
 fi

@@ -140,14 +140,15 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--templates", help="folder with the page templates "
-                        "(default: the repository's resources)")
+                        "(default: the built ones beside the program)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--settle", type=float, default=2.0)
     parser.add_argument("--idle", type=float, default=10.0)
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="vantarel-bench-templates-")
+    # the build puts the board page together; the program finds it beside itself
     templates = args.templates or template_folder(
-        os.path.join(HERE, "..", "..", "resources"), scratch)
+        os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)
 
     results = {"floor": [], "vantarel": []}
     run_floor(args.floor, 0.1, 0.1)  # warm the file cache for both

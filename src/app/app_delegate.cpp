@@ -8,7 +8,8 @@ namespace vantarel {
 AppDelegate::AppDelegate(platform::Platform& platform)
     : webHandler(std::make_shared<WebHandler>(platform.mainQueue, platform.application)),
       dialogHandler(std::make_shared<DialogHandler>(platform.mainQueue)),
-      platform_(platform) {}
+      platform_(platform),
+      settings_(platform.preferences) {}
 
 AppDelegate::~AppDelegate() {
     // Views go before the handlers they post to, and before their windows.
@@ -18,15 +19,19 @@ AppDelegate::~AppDelegate() {
     mainWindow.reset();
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(bool hidden) {
     platform_.application.setActivationPolicy(platform::ActivationPolicy::Accessory);
     webHandler->delegate = weak_from_this();
     dialogHandler->delegate = weak_from_this();
     loadData();
+    loadLaunchHistory();
     watchLibrary();
     setupStatusBar();
     createWindow();
+    // After the tray item, whose tooltip names the shortcut.
     setupGlobalHotkey();
+    platform_.loginItem.setLaunchArguments(loginArguments(settings_.startHidden()));
+    if (hidden) return;
     mainWindow->makeKeyAndOrderFront();
     platform_.application.activateIgnoringOtherApps();
 }

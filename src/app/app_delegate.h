@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "board/notice.h"
+#include "launch/launch_history.h"
 #include "library/history.h"
 #include "library/records.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace vantarel {
 
 class WebHandler;
 class DialogHandler;
+
+// The program's arguments when it is started at login.
+std::vector<std::string> loginArguments(bool startHidden);
 
 // A script message body as the page posted it: a JSON object.
 using MessageBody = nlohmann::json;
@@ -51,7 +56,8 @@ public:
     std::unique_ptr<platform::MonitorToken> eventMonitor;
 
     // --- start-up (app/) ---
-    void applicationDidFinishLaunching();
+    // `hidden`: no window until summoned.
+    void applicationDidFinishLaunching(bool hidden = false);
     void setupGlobalHotkey();
     void setupStatusBar();
     // `currentEvent` is the click that triggered the item; nothing when unknown.
@@ -60,11 +66,26 @@ public:
     std::vector<platform::MenuItem> buildStatusMenu();
     void showWindow();
     void toggleAutoStartMenu();
-    void toggleWindow();
+    // Asked by the board (Escape in an empty find box).
+    void hideWindow();
+    // Hides the window when it is in front, else shows it; `activationToken`
+    // is the desktop's permission to take the focus, when the request came
+    // with one.
+    void toggleWindow(const std::string& activationToken = {});
     void createWindow();
     void toggleAutoStart();
     bool isAutoStartEnabled();
+    // Settings the tray menu flips.
+    void toggleHideAfterLaunch();
+    void toggleStartHidden();
     void terminate();
+
+    // --- the global shortcut (app/) ---
+    // Records a new chord in a dialog; the desktop's shortcut is given back meanwhile.
+    void showShortcutDialog();
+    void saveShortcutFromDialog(const MessageBody& body);
+    const platform::Chord& shortcut() const { return shortcut_; }
+    const platform::ShortcutStatus& shortcutStatus() const { return shortcutStatus_; }
 
     // --- board (board/) ---
     void refreshWebView();
@@ -85,8 +106,9 @@ public:
 
     // --- launching (launch/) ---
     void executeLink(const std::string& linkId);
-    // Starts `plan`; a failure to start, or a failed exit the plan watches, is told.
-    void runProcess(const platform::LaunchPlan& plan, const std::string& linkTitle);
+    // Starts `plan`; a failure to start, or a failed exit the plan watches, is
+    // told. True when it started.
+    bool runProcess(const platform::LaunchPlan& plan, const std::string& linkTitle);
     // Checks every link away from the main thread and marks on the board those
     // that cannot work; a request while one runs makes one more run after it.
     void checkLinkHealth();
@@ -109,6 +131,9 @@ public:
     void deleteFromDialog();
     void duplicateFromDialog(const MessageBody& body);
     void closeDialog();
+    // Opens a dialog sheet of `size` over the board, showing `html`, in place
+    // of any dialog open.
+    void openDialog(platform::Size size, const std::string& title, const std::string& html);
 
     // --- library (library/) ---
     void loadData();
@@ -125,6 +150,8 @@ public:
     void tellUser(const Notice& notice);
     // In the board page, on screen or not; held until the page can show it.
     void showInBoard(const Notice& notice);
+    // Takes the notice with `id` away from the board, or from those held for it.
+    void withdrawNotice(const std::string& id);
     // The board page has loaded and run its script (it posted a message).
     void boardPageReady();
 
@@ -165,7 +192,29 @@ private:
     // went (empty when nothing was stored), or nothing when the copy failed.
     std::optional<std::string> keepStoredAside();
 
+    // A link's program started: remembered for the find box's ranking, and
+    // the window goes when the user asked for that.
+    void linkStarted(const std::string& linkId);
+    void loadLaunchHistory();
+    // The board's find box ranks links run often and lately first.
+    void sendLaunchScores();
+    // The window came on screen: typing goes to the find box.
+    void windowShown();
+    void registerShortcut();
+    void shortcutStatusChanged(const platform::ShortcutStatus& status);
+    void updateStatusToolTip();
+    void shortcutDialogClosed();
+    void toggleLater(const std::string& activationToken);
+
     platform::Platform& platform_;
+    Settings settings_;
+    LaunchHistory launchHistory_;
+    bool historyWritable_ = false;
+    bool historyFailTold_ = false;
+    platform::Chord shortcut_;
+    platform::ShortcutStatus shortcutStatus_;
+    bool shortcutDialogOpen_ = false;
+    bool shortcutProblemShown_ = false;
     // Kept so the local key monitor stays installed for the life of the controller.
     std::unique_ptr<platform::MonitorToken> localMonitor_;
     bool healthCheckRunning_ = false;

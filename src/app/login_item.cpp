@@ -2,6 +2,11 @@
 
 namespace vantarel {
 
+std::vector<std::string> loginArguments(bool startHidden) {
+    if (startHidden) return {"--hidden"};
+    return {};
+}
+
 bool AppDelegate::isAutoStartEnabled() {
     auto& item = platform_.loginItem;
     return item.isSupported() && item.status() == platform::LoginItemStatus::Enabled;
@@ -13,6 +18,26 @@ void AppDelegate::toggleAutoStart() {
     // Failures are not reported; the next menu shows what the system says.
     if (item.status() == platform::LoginItemStatus::Enabled) item.unregisterItem();
     else item.registerItem();
+}
+
+void AppDelegate::toggleStartHidden() {
+    const bool on = !settings_.startHidden();
+    if (!settings_.setStartHidden(on)) {
+        tellUser({Notice::Kind::Error, "The setting could not be saved",
+                  "Vantarel’s settings file could not be written."});
+        return;
+    }
+    auto& item = platform_.loginItem;
+    item.setLaunchArguments(loginArguments(on));
+    // An entry already there is written again with the new arguments.
+    if (isAutoStartEnabled()) item.registerItem();
+}
+
+void AppDelegate::toggleHideAfterLaunch() {
+    if (!settings_.setHideAfterLaunch(!settings_.hideAfterLaunch())) {
+        tellUser({Notice::Kind::Error, "The setting could not be saved",
+                  "Vantarel’s settings file could not be written."});
+    }
 }
 
 }  // namespace vantarel

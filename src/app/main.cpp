@@ -9,9 +9,10 @@ namespace {
 // running application is asked to do.
 class Launcher : public vantarel::platform::ApplicationDelegate {
 public:
-    void applicationDidFinishLaunching(vantarel::platform::Platform& platform) override {
+    void applicationDidFinishLaunching(vantarel::platform::Platform& platform,
+                                       const vantarel::platform::LaunchOptions& options) override {
         delegate_ = std::make_shared<vantarel::AppDelegate>(platform);
-        delegate_->applicationDidFinishLaunching();
+        delegate_->applicationDidFinishLaunching(options.hidden);
     }
     void applicationReopen() override {
         if (delegate_) delegate_->showWindow();

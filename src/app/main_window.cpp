@@ -21,17 +21,30 @@ void AppDelegate::createWindow() {
 
 void AppDelegate::showWindow() {
     platform_.application.activateIgnoringOtherApps();
-    if (mainWindow) mainWindow->makeKeyAndOrderFront();
+    if (!mainWindow) return;
+    mainWindow->makeKeyAndOrderFront();
+    windowShown();
 }
 
-void AppDelegate::toggleWindow() {
+void AppDelegate::hideWindow() {
+    if (mainWindow) mainWindow->orderOut();
+}
+
+void AppDelegate::windowShown() {
+    // Pages without a find box have no such function.
+    if (webView && boardReady_) webView->evaluateJavaScript("window.focusFind && focusFind()");
+}
+
+void AppDelegate::toggleWindow(const std::string& activationToken) {
     if (!mainWindow) return;
     if (mainWindow->isVisible() && platform_.application.isActive()) {
         mainWindow->orderOut();  // hidden, not closed: the page keeps its state
         return;
     }
+    if (!activationToken.empty()) platform_.application.useActivationToken(activationToken);
     platform_.application.activateIgnoringOtherApps();
     mainWindow->makeKeyAndOrderFront();
+    windowShown();
 }
 
 }  // namespace vantarel

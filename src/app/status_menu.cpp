@@ -26,6 +26,11 @@ std::vector<platform::MenuItem> AppDelegate::buildStatusMenu() {
     menu.push_back(platform::MenuItem::makeSeparator());
     menu.push_back({false, "Launch at Login", "", true, isAutoStartEnabled(),
                     call(&AppDelegate::toggleAutoStartMenu)});
+    menu.push_back({false, "Start Hidden", "", true, settings_.startHidden(),
+                    call(&AppDelegate::toggleStartHidden)});
+    menu.push_back({false, "Hide After Launch", "", true, settings_.hideAfterLaunch(),
+                    call(&AppDelegate::toggleHideAfterLaunch)});
+    menu.push_back({false, "Shortcut…", "", false, false, call(&AppDelegate::showShortcutDialog)});
     menu.push_back(platform::MenuItem::makeSeparator());
     menu.push_back({false, "Quit", "q", false, false, call(&AppDelegate::terminate)});
     return menu;

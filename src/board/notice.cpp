@@ -23,7 +23,12 @@ std::string noticeScript(const Notice& notice) {
     if (!notice.id.empty()) body["id"] = notice.id;
     if (notice.action)
         body["action"] = {{"label", notice.action->label}, {"message", notice.action->message}};
+    if (notice.persistent) body["persistent"] = true;
     return "showNotice(" + scriptLiteral(body) + ")";
+}
+
+std::string withdrawNoticeScript(const std::string& id) {
+    return "hideNotice(" + scriptLiteral(id) + ")";
 }
 
 std::string healthScript(const platform::HealthReport& report) {
@@ -51,11 +56,17 @@ void AppDelegate::showInBoard(const Notice& notice) {
     heldNotices_.push_back(notice);
 }
 
+void AppDelegate::withdrawNotice(const std::string& id) {
+    std::erase_if(heldNotices_, [&](const Notice& held) { return held.id == id; });
+    if (webView && boardReady_) webView->evaluateJavaScript(withdrawNoticeScript(id));
+}
+
 void AppDelegate::boardPageReady() {
     if (boardReady_ || !webView) return;
     boardReady_ = true;
     auto held = std::exchange(heldNotices_, {});
     for (const auto& notice : held) webView->evaluateJavaScript(noticeScript(notice));
+    sendLaunchScores();
 }
 
 }  // namespace vantarel

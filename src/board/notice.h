@@ -24,6 +24,9 @@ struct Notice {
     // A later notice with the same id takes this one's place; empty: none does.
     std::string id = {};
     std::optional<NoticeAction> action = {};
+    // Stays until dismissed instead of going after a while: for a state the
+    // user must act on.
+    bool persistent = false;
 };
 
 // Ids of notices that stand for one state each, so that a newer one replaces the older.
@@ -33,6 +36,9 @@ inline constexpr const char* kStoreNoticeId = "library-file";
 
 // The board page call that shows `notice` (text only, never markup).
 std::string noticeScript(const Notice& notice);
+
+// The board page call that takes the notice with `id` away, if shown.
+std::string withdrawNoticeScript(const std::string& id);
 
 // The board page call that marks the links of `report` as unable to work and
 // clears the marks of every other link.

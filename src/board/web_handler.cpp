@@ -127,6 +127,16 @@ const Row kRows[] = {
          d->undo(change ? std::optional<std::uint64_t>(*change) : std::nullopt);
          return true;
      }},
+    {"hideWindow", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->hideWindow();
+         return true;
+     }},
+    {"changeShortcut", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->showShortcutDialog();
+         return true;
+     }},
     {"redo", [](AppDelegate* d, const MessageBody&) {
          if (!d) return false;
          d->redo();

@@ -34,6 +34,8 @@ void DialogHandler::perform(std::uint64_t sourceViewId, const std::string& actio
         app.browseApp();
     } else if (action == "save") {
         app.saveFromDialog(body);
+    } else if (action == "saveShortcut") {
+        app.saveShortcutFromDialog(body);
     } else if (action == "saveGroup") {
         app.saveGroupFromDialog(body);
     } else if (action == "cancel") {

@@ -15,32 +15,33 @@ constexpr DialogKind kGroupDialog{{500, 620}, "Add New Group", "Edit Group"};
 
 }  // namespace
 
-// Builds the sheet shared by both dialogs and loads `html` into it.
-static void openDialog(AppDelegate& app, const DialogKind& kind, bool editing,
-                       const std::string& html) {
+void AppDelegate::openDialog(platform::Size size, const std::string& title,
+                             const std::string& html) {
     // A second sheet would orphan the first, which could then never be closed.
-    app.closeDialog();
+    closeDialog();
     platform::WindowOptions options;
-    options.contentSize = kind.size;
-    options.title = editing ? kind.editTitle : kind.addTitle;
+    options.contentSize = size;
+    options.title = title;
     options.closable = false;
     options.resizable = false;
     options.miniaturizable = false;
-    auto& windows = app.platform().windows;
-    app.dialogWindow = windows.createWindow(options);
-    app.dialogWindow->setTitle(options.title);
-    app.dialogWebView = windows.createWebView(*app.dialogWindow, kScriptHandlerName,
-                                              *app.dialogHandler, app.webView.get());
-    app.dialogWebView->loadHTMLString(html);
-    if (app.mainWindow) app.mainWindow->beginSheet(*app.dialogWindow);
+    auto& windows = platform_.windows;
+    dialogWindow = windows.createWindow(options);
+    dialogWindow->setTitle(options.title);
+    dialogWebView = windows.createWebView(*dialogWindow, kScriptHandlerName,
+                                              *dialogHandler, webView.get());
+    dialogWebView->loadHTMLString(html);
+    if (mainWindow) mainWindow->beginSheet(*dialogWindow);
 }
 
 void AppDelegate::showLinkDialog(const std::optional<QuickLink>& link) {
-    openDialog(*this, kLinkDialog, link.has_value(), generateDialogHTML(link, isEditMode));
+    openDialog(kLinkDialog.size, link ? kLinkDialog.editTitle : kLinkDialog.addTitle,
+               generateDialogHTML(link, isEditMode));
 }
 
 void AppDelegate::showGroupDialog(const std::optional<LinkGroup>& group) {
-    openDialog(*this, kGroupDialog, group.has_value(), generateGroupDialogHTML(group));
+    openDialog(kGroupDialog.size, group ? kGroupDialog.editTitle : kGroupDialog.addTitle,
+               generateGroupDialogHTML(group));
 }
 
 void AppDelegate::closeDialog() {
@@ -49,6 +50,7 @@ void AppDelegate::closeDialog() {
     // The view goes first: it refers to the window it fills.
     dialogWebView.reset();
     dialogWindow.reset();
+    shortcutDialogClosed();
 }
 
 void AppDelegate::cancelDialog() { closeDialog(); }

@@ -46,6 +46,7 @@ void AppDelegate::executeLink(const std::string& linkId) {
         const std::string program = programNameOf(steps.at(outcome.step < steps.size() ? outcome.step : 0));
         if (outcome.started) {
             console.writeLine("DEBUG: " + program + " process started");
+            linkStarted(linkId);
         } else {
             console.writeLine("DEBUG: " + program + " error: " + outcome.error);
             tellUser(notStarted(title, outcome.error));
@@ -53,20 +54,21 @@ void AppDelegate::executeLink(const std::string& linkId) {
         return;
     }
     if (auto plan = launchPlanFor(actionType, payload, platform_.host)) {
-        runProcess(*plan, title);
+        if (runProcess(*plan, title)) linkStarted(linkId);
         return;
     }
     console.writeLine("DEBUG: Unknown action type: " + actionType);
     tellUser(notStarted(title, "Its action type " + quoted(actionType) + " is not one this program knows."));
 }
 
-void AppDelegate::runProcess(const LaunchPlan& plan, const std::string& linkTitle) {
+bool AppDelegate::runProcess(const LaunchPlan& plan, const std::string& linkTitle) {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto onFailedExit = [weak, linkTitle](const platform::ExitReport& report) {
         if (auto self = weak.lock()) self->tellUser(exitNotice(linkTitle, report));
     };
     const auto outcome = platform_.launcher.launch(plan, onFailedExit);
     if (!outcome.started) tellUser(notStarted(linkTitle, outcome.error));
+    return outcome.started;
 }
 
 }  // namespace vantarel

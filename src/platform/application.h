@@ -12,6 +12,9 @@ public:
     virtual ~Application() = default;
     virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     virtual void activateIgnoringOtherApps() = 0;
+    // The desktop's permission, given with a user's request (a shortcut
+    // press), for the next activation to take the keyboard focus.
+    virtual void useActivationToken(const std::string& token) = 0;
     virtual bool isActive() = 0;
     // Ends the event loop; the process exits afterwards.
     virtual void terminate() = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 namespace vantarel::platform {
 
@@ -12,6 +14,9 @@ public:
     virtual bool isSupported() = 0;
     virtual LoginItemStatus status() = 0;
     virtual bool registerItem() = 0;
+    // Arguments the program is started with at login, from the next
+    // registration on.
+    virtual void setLaunchArguments(std::vector<std::string> arguments) = 0;
     virtual bool unregisterItem() = 0;
 };
 

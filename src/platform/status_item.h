@@ -33,6 +33,8 @@ class StatusItem {
 public:
     virtual ~StatusItem() = default;
     virtual void setTitle(const std::string& title) = 0;
+    // What the item says when pointed at: a heading and a line below it.
+    virtual void setToolTip(const std::string& title, const std::string& description) = 0;
     // Opens `menu` at the item.
     virtual void popUpMenu(const std::vector<MenuItem>& menu) = 0;
 };

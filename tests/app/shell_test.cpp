@@ -1,18 +1,15 @@
-#include "app/hotkey.h"
+#include "settings/chord.h"
 #include "support/fixture.h"
 
 namespace vantarel::testing {
 namespace {
 
 using platform::KeyEvent;
-using platform::KeyPosition;
 
 class ShellTest : public AppTest {
 protected:
     void SetUp() override { launchWith(sampleLibrary()); }
-    void pressGlobal(KeyEvent event) {
-        for (auto& monitor : fp.keyMonitors.global) monitor(event);
-    }
+    void pressGlobal(KeyEvent event) { fp.keyMonitors.pressGlobal(event); }
     bool pressLocal(KeyEvent event) { return fp.keyMonitors.local.at(0)(event); }
     const platform::MenuItem& menuItem(const std::string& title) {
         static std::vector<platform::MenuItem> menu;
@@ -22,25 +19,6 @@ protected:
         throw std::runtime_error("no menu item " + title);
     }
 };
-
-TEST(Shortcut, CommandShiftAndTheLKeyPosition) {
-    using namespace platform;
-    const struct {
-        KeyEvent event;
-        bool matches;
-    } cases[] = {
-        {{KeyPosition::L, kModifierCommand | kModifierShift, false}, true},
-        {{KeyPosition::L, kModifierCommand | kModifierShift | kModifierOption, false}, true},
-        {{KeyPosition::L, kModifierCommand | kModifierShift | kModifierControl, false}, true},
-        {{KeyPosition::L, kModifierCommand, false}, false},
-        {{KeyPosition::L, kModifierShift, false}, false},
-        {{KeyPosition::L, kModifierControl | kModifierShift, false}, false},
-        {{KeyPosition::Other, kModifierCommand | kModifierShift, false}, false},
-        {{KeyPosition::L, kModifierCommand | kModifierShift, true}, false},  // auto-repeat
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(matchesShortcut(c.event), c.matches) << c.event.modifiers << c.event.isRepeat;
-}
 
 TEST_F(ShellTest, ToggleHidesOnlyAFrontmostWindowOfTheActiveApp) {
     app->toggleWindow();
@@ -55,8 +33,7 @@ TEST_F(ShellTest, ToggleHidesOnlyAFrontmostWindowOfTheActiveApp) {
 }
 
 TEST_F(ShellTest, HotkeyTogglesLaterFromTheQueue) {
-    const KeyEvent shortcut{KeyPosition::L, platform::kModifierCommand | platform::kModifierShift,
-                            false};
+    const KeyEvent shortcut{"KeyL", platform::kModifierCommand | platform::kModifierShift, false};
     pressGlobal(shortcut);
     EXPECT_TRUE(mainWindow().visible) << "toggled inside the monitor";
     fp.mainQueue.drain();
@@ -69,7 +46,7 @@ TEST_F(ShellTest, HotkeyTogglesLaterFromTheQueue) {
     EXPECT_TRUE(pressLocal(shortcut));
     fp.mainQueue.drain();
     EXPECT_TRUE(mainWindow().visible);
-    EXPECT_FALSE(pressLocal({KeyPosition::L, platform::kModifierShift, false}));
+    EXPECT_FALSE(pressLocal({"KeyL", platform::kModifierShift, false}));
     EXPECT_EQ(fp.mainQueue.drain(), 0);
 }
 
@@ -85,18 +62,18 @@ TEST_F(ShellTest, StatusItemClicks) {
     EXPECT_TRUE(mainWindow().visible) << "after the menu a left click toggles again";
 }
 
-TEST_F(ShellTest, MenuHasFiveEntriesAndReadsTheLoginState) {
+TEST_F(ShellTest, MenuEntriesAndTheLoginState) {
     const auto menu = app->buildStatusMenu();
-    ASSERT_EQ(menu.size(), 5u);
-    EXPECT_EQ(menu[0].title, "Show Window");
-    EXPECT_TRUE(menu[1].separator);
-    EXPECT_EQ(menu[2].title, "Launch at Login");
+    std::vector<std::string> titles;
+    for (const auto& item : menu) titles.push_back(item.separator ? "-" : item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Show Window", "-", "Launch at Login",
+                                                "Start Hidden", "Hide After Launch", "Shortcut…",
+                                                "-", "Quit"}));
     EXPECT_TRUE(menu[2].checkable);
     EXPECT_FALSE(menu[2].checked);
     EXPECT_FALSE(menu[0].checkable);
-    EXPECT_TRUE(menu[3].separator);
-    EXPECT_EQ(menu[4].title, "Quit");
-    EXPECT_EQ(menu[4].keyEquivalent, "q");
+    EXPECT_FALSE(menu[5].checkable);
+    EXPECT_EQ(menu[7].keyEquivalent, "q");
 
     menuItem("Launch at Login").action();
     EXPECT_TRUE(menuItem("Launch at Login").checked);

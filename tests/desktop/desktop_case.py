@@ -36,8 +36,11 @@ class ProgramCase(unittest.TestCase):
             self.program.stop()
             # Shown by ctest --output-on-failure.
             print("--- program output ---\n" + self.program.log(), file=sys.stderr)
+            # A critical is a defect even when the test's own checks passed.
+            self.assertEqual(self.program.criticals(), [],
+                             "criticals logged by the program or its web processes")
 
-    def start(self, library=None, library_bytes=None, without=(), extra_env=None):
+    def start(self, library=None, library_bytes=None, without=(), extra_env=None, arguments=()):
         templates = template_folder(SOURCE_RESOURCES, self.scratch, without)
         self.program = Program(EXE, self.scratch, templates, extra_env)
         if library is not None:
@@ -46,7 +49,7 @@ class ProgramCase(unittest.TestCase):
             os.makedirs(self.program.folder, exist_ok=True)
             with open(self.program.library_path, "wb") as f:
                 f.write(library_bytes)
-        self.program.start()
+        self.program.start(arguments)
         return self.program
 
     def main_window_visible(self):

@@ -17,5 +17,7 @@ for template in "$source_resources"/*.html "$source_resources"/*.css; do
   [ -e "$template" ] || continue
   cmp "$template" "$prefix/share/vantarel/$(basename "$template")"
 done
+# The board page is put together from resources/board/ by the build.
+cmp "$build/src/platform/gtk/resources/main.html" "$prefix/share/vantarel/main.html"
 "$prefix/bin/vantarel" --version | grep -q '^vantarel '
 echo "installed into $prefix: ok"

@@ -53,8 +53,13 @@ class TrayTest(ProgramCase):
         self.assertEqual(entries, [("Show Window", "standard", None),
                                    (None, "separator", None),
                                    ("Launch at Login", "standard", "checkmark"),
+                                   ("Start Hidden", "standard", "checkmark"),
+                                   ("Hide After Launch", "standard", "checkmark"),
+                                   ("Shortcut…", "standard", None),
                                    (None, "separator", None),
                                    ("Quit", "standard", None)])
+        # The tooltip names the shortcut the desktop gave.
+        self.assertIn("Super+Shift+L shows or hides the window", item.property("ToolTip"))
         path = self.autostart_entry()
         self.assertEqual(item.entry("Launch at Login").toggle_state, 0)
 

@@ -4,6 +4,7 @@ dialog page, and the state of its windows."""
 
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -12,19 +13,52 @@ import time
 
 HANDLER = "vantarel"
 
-TEMPLATES = ("main.html", "dialog.html", "group-dialog.html", "dialog-common.css")
+TEMPLATES = ("main.html", "dialog.html", "group-dialog.html", "shortcut-dialog.html",
+             "dialog-common.css")
 
 
 def template_folder(source_resources, scratch, without=()):
     """A folder with the project's page templates and their shared style, but
-    for the names in `without`. The program is pointed at it alone, so a
-    template left out is missing for it."""
+    for the names in `without` and those the project does not have (yet). The
+    program is pointed at it alone, so a template left out is missing for it."""
     folder = os.path.join(scratch, "templates")
     os.makedirs(folder, exist_ok=True)
     for name in TEMPLATES:
-        if name not in without:
-            shutil.copyfile(os.path.join(source_resources, name), os.path.join(folder, name))
+        source = os.path.join(source_resources, name)
+        if name not in without and os.path.exists(source):
+            shutil.copyfile(source, os.path.join(folder, name))
     return folder
+
+
+# A GLib critical as written to standard error (another process' output may
+# come first on its line):
+# "(vantarel:42): Gdk-CRITICAL **: 10:11:12.345: gdk_seat_get_pointer: ..."
+CRITICAL_LINE = re.compile(r"\(([^():]+):\d+\): (?:([\w.-]+)-)?CRITICAL \*\*: "
+                           r"(?:\d\d:\d\d:\d\d\.\d+: )?(.*)$", re.MULTILINE)
+
+
+def toolkit_criticals():
+    """The criticals GTK and WebKitGTK log on their own where the tests run,
+    as "Domain-CRITICAL: message" (set by run-wayland-test.sh; none on Xvfb)."""
+    text = os.environ.get("VANTAREL_TOOLKIT_CRITICALS", "")
+    return {line.strip() for line in text.splitlines() if line.strip()}
+
+
+def criticals_in(text):
+    """(process, "Domain-CRITICAL: message", line) of each critical in
+    `text`, in order."""
+    found = []
+    for match in CRITICAL_LINE.finditer(text):
+        domain = f"{match.group(2)}-" if match.group(2) else ""
+        found.append((match.group(1), f"{domain}CRITICAL: {match.group(3).strip()}",
+                      match.group(0).strip()))
+    return found
+
+
+def critical_lines(text, allowed=frozenset()):
+    """The critical lines in `text`, in order, but for those whose
+    "Domain-CRITICAL: message" is in `allowed`."""
+    return [line for _, key, line in criticals_in(text) if key not in allowed]
 
 
 def wait_for(condition, timeout=15.0, interval=0.1, what="condition"):
@@ -77,6 +111,8 @@ class Program:
         self.env.update(extra_env or {})
         self.process = None
         self.output = os.path.join(scratch, "program.log")
+        # Output of earlier runs: start() starts each run's log afresh.
+        self.earlier_output = []
 
     @property
     def folder(self):
@@ -90,9 +126,12 @@ class Program:
         with open(self.library_path, "rb") as f:
             return json.loads(f.read().decode("utf-8"))
 
-    def start(self):
+    def start(self, arguments=()):
+        if os.path.exists(self.output):
+            self.earlier_output.append(self.full_log())
         with open(self.output, "wb") as log:
-            self.process = subprocess.Popen([self.exe], env=self.env, stdout=log, stderr=log)
+            self.process = subprocess.Popen([self.exe, *arguments], env=self.env, stdout=log,
+                                            stderr=log)
         wait_for(lambda: os.path.exists(self.socket_path) or self.process.poll() is not None,
                  what="the test socket")
         if self.process.poll() is not None:
@@ -103,11 +142,27 @@ class Program:
         """Starts the program a second time; gives (exit code, output)."""
         done = subprocess.run([self.exe, *arguments], env=self.env, capture_output=True,
                               timeout=timeout)
-        return done.returncode, done.stdout.decode() + done.stderr.decode()
+        output = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
+        self.earlier_output.append(output)
+        return done.returncode, output
+
+    def full_log(self):
+        """This run's output, the web processes' included."""
+        try:
+            with open(self.output, "rb") as f:
+                return f.read().decode(errors="replace")
+        except FileNotFoundError:
+            return ""
 
     def log(self):
-        with open(self.output, "rb") as f:
-            return f.read().decode(errors="replace")[-4000:]
+        return self.full_log()[-4000:]
+
+    def criticals(self):
+        """Critical lines of every run and second start so far, but for the
+        toolkit's own (toolkit_criticals)."""
+        allowed = toolkit_criticals()
+        return [line for text in [*self.earlier_output, self.full_log()]
+                for line in critical_lines(text, allowed)]
 
     def ask(self, target, script=""):
         with open_request(self.socket_path, target, script) as s:

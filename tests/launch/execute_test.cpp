@@ -27,7 +27,8 @@ TEST_F(ExecuteTest, OpenStyleLinkWritesTwoLinesAndStartsItsPlan) {
                                  "DEBUG: Found link - type: Finder, payload: /tmp"}));
     ASSERT_EQ(fp.launcher.launches.size(), 1u);
     EXPECT_EQ(fp.launcher.launches[0], *linuxLaunchPlan("Finder", "/tmp", fp.platform.host));
-    EXPECT_EQ(fp.preferences.writes, 0);
+    EXPECT_EQ(fp.preferences.writes, 1) << "the run is noted, the library not written";
+    EXPECT_EQ(fp.preferences.values.count("launch-history"), 1u);
     EXPECT_TRUE(notices().empty()) << "success stays quiet";
     EXPECT_TRUE(fp.notifications.sent.empty());
 }

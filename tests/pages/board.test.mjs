@@ -281,13 +281,15 @@ describe('controls', () => {
     await context.close();
   });
 
-  it('filtering hides links that do not match and Escape shows them again', async () => {
+  it('finding fades links that do not match and Escape brings them back', async () => {
     const { page, context } = await board(exampleLibrary());
     await page.fill('#filter', 'server');
-    await page.waitForFunction(() => document.querySelectorAll('.link.hidden-by-filter').length > 0);
-    assert.equal(await page.locator('.link:visible').count(), 1);
+    await page.waitForSelector('.link.find-hit');
+    // DB Server by its title, and the links of the Servers group by its title
+    assert.equal(await page.locator('.link.find-hit').count(), 4);
+    assert.equal(await page.locator('.link:visible').count(), 16, 'nothing is hidden, only faded');
     await page.press('#filter', 'Escape');
-    assert.equal(await page.locator('.link:visible').count(), 16);
+    assert.equal(await page.locator('.link.find-hit').count(), 0);
     await context.close();
   });
 });

@@ -1,6 +1,8 @@
 // Shared set-up for the page tests and the screenshot script: fills the
 // templates the way the app does and loads them into Debian's chromium.
-import { readFileSync } from 'node:fs';
+import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -12,7 +14,26 @@ export const EDIT_BUTTONS =
   "<button class='btn btn-delete' onclick='deleteLink()'>Delete</button>" +
   "<button class='btn btn-duplicate' onclick='duplicateLink()'>Duplicate</button>";
 
+// The board page exists only put together from resources/board/: the one the
+// build made when ctest names it, else made here by the build's own script.
+let boardPage = null;
+function assembledBoardPage() {
+  if (boardPage !== null) return boardPage;
+  const built = process.env.VANTAREL_BOARD_PAGE;
+  if (built) return (boardPage = readFileSync(built, 'utf8'));
+  const dir = mkdtempSync(join(tmpdir(), 'vantarel-board-'));
+  try {
+    const out = join(dir, 'main.html');
+    execFileSync('cmake', [`-DOUT=${out}`, '-P', join(here, '..', '..', 'cmake', 'inline_page.cmake')],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    return (boardPage = readFileSync(out, 'utf8'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 export function template(name) {
+  if (name === 'main.html') return assembledBoardPage();
   return readFileSync(join(resources, name), 'utf8');
 }
 
@@ -41,6 +62,13 @@ export const groupDialogHtml = (group) => fill(template('group-dialog.html'), {
   DIALOG_TITLE: group ? 'Edit Group' : 'Add New Group',
   GROUP_JSON: group ? pageJson({ title: group.title, headerColor: group.headerColor, bgColor: group.bgColor, icon: group.icon }) : 'null',
   EDIT_BUTTONS: '',
+});
+
+// `values` is what the app puts into {{SHORTCUT_JSON}}: current, default, problem.
+export const shortcutDialogHtml = (values) => fill(template('shortcut-dialog.html'), {
+  DIALOG_STYLE: template('dialog-common.css'),
+  DIALOG_TITLE: 'Shortcut',
+  SHORTCUT_JSON: pageJson(values),
 });
 
 // Playwright gives every launch a fresh temporary profile of its own.

@@ -254,12 +254,41 @@ std::unique_ptr<platform::StatusItem> FakeStatusBar::createStatusItem(
 
 namespace {
 class NoToken : public platform::MonitorToken {};
+
+class GrabToken : public platform::MonitorToken {
+public:
+    explicit GrabToken(std::shared_ptr<FakeKeyMonitors::Grab> grab) : grab_(std::move(grab)) {}
+    ~GrabToken() override { grab_->live = false; }
+
+private:
+    std::shared_ptr<FakeKeyMonitors::Grab> grab_;
+};
 }  // namespace
 
 std::unique_ptr<platform::MonitorToken> FakeKeyMonitors::addGlobalMonitor(
-    std::function<void(const platform::KeyEvent&)> handler) {
-    global.push_back(std::move(handler));
-    return std::make_unique<NoToken>();
+    const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
+    std::function<void(const platform::ShortcutStatus&)> status) {
+    auto grab = std::make_shared<Grab>(Grab{chord, std::move(handler), std::move(status)});
+    global.push_back(grab);
+    if (answer && grab->status) grab->status(*answer);
+    return std::make_unique<GrabToken>(grab);
+}
+
+std::vector<std::shared_ptr<FakeKeyMonitors::Grab>> FakeKeyMonitors::liveGrabs() const {
+    std::vector<std::shared_ptr<Grab>> live;
+    for (const auto& grab : global)
+        if (grab->live) live.push_back(grab);
+    return live;
+}
+
+void FakeKeyMonitors::pressGlobal(const platform::KeyEvent& event) {
+    for (const auto& grab : liveGrabs())
+        if (grab->live && grab->handler) grab->handler(event);
+}
+
+void FakeKeyMonitors::tell(const platform::ShortcutStatus& status) {
+    for (const auto& grab : liveGrabs())
+        if (grab->live && grab->status) grab->status(status);
 }
 
 std::unique_ptr<platform::MonitorToken> FakeKeyMonitors::addLocalMonitor(

@@ -204,8 +204,14 @@ public:
 class FakeStatusItem : public platform::StatusItem {
 public:
     std::string title;
+    std::string toolTipTitle;
+    std::string toolTipDescription;
     std::vector<std::vector<platform::MenuItem>> menusShown;
     void setTitle(const std::string& t) override { title = t; }
+    void setToolTip(const std::string& t, const std::string& description) override {
+        toolTipTitle = t;
+        toolTipDescription = description;
+    }
     void popUpMenu(const std::vector<platform::MenuItem>& menu) override {
         menusShown.push_back(menu);
     }
@@ -221,10 +227,28 @@ public:
 
 class FakeKeyMonitors : public platform::KeyMonitors {
 public:
-    std::vector<std::function<void(const platform::KeyEvent&)>> global;
+    // One global shortcut as asked for; live while the program holds its token.
+    struct Grab {
+        platform::Chord chord;
+        std::function<void(const platform::KeyEvent&)> handler;
+        std::function<void(const platform::ShortcutStatus&)> status;
+        bool live = true;
+    };
+    std::vector<std::shared_ptr<Grab>> global;  // every request, in order
     std::vector<std::function<bool(const platform::KeyEvent&)>> local;
+    // What a new request hears before addGlobalMonitor returns; nothing: no
+    // answer until `tell`.
+    std::optional<platform::ShortcutStatus> answer =
+        platform::ShortcutStatus{platform::ShortcutStatus::State::Active};
     std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
-        std::function<void(const platform::KeyEvent&)> handler) override;
+        const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
+        std::function<void(const platform::ShortcutStatus&)> status) override;
+    // The live grabs, newest last.
+    std::vector<std::shared_ptr<Grab>> liveGrabs() const;
+    // A press the desktop delivers to every live grab.
+    void pressGlobal(const platform::KeyEvent& event);
+    // The desktop's news about every live grab.
+    void tell(const platform::ShortcutStatus& status);
     std::unique_ptr<platform::MonitorToken> addLocalMonitor(
         std::function<bool(const platform::KeyEvent&)> handler) override;
 };
@@ -238,6 +262,10 @@ public:
     bool isSupported() override { return supported; }
     platform::LoginItemStatus status() override { return current; }
     bool registerItem() override;
+    std::vector<std::string> launchArguments;
+    void setLaunchArguments(std::vector<std::string> arguments) override {
+        launchArguments = std::move(arguments);
+    }
     bool unregisterItem() override;
 };
 
@@ -248,9 +276,13 @@ public:
     bool terminated = false;
     int activations = 0;
     void setActivationPolicy(platform::ActivationPolicy p) override { policy = p; }
+    std::vector<std::string> activationTokens;
     void activateIgnoringOtherApps() override {
         active = true;
         ++activations;
+    }
+    void useActivationToken(const std::string& token) override {
+        activationTokens.push_back(token);
     }
     bool isActive() override { return active; }
     void terminate() override { terminated = true; }

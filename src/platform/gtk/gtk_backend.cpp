@@ -42,6 +42,7 @@ public:
     LoginItemStatus status() override { return LoginItemStatus::NotFound; }
     bool registerItem() override { return false; }
     bool unregisterItem() override { return false; }
+    void setLaunchArguments(std::vector<std::string>) override {}
 };
 
 template <typename T, typename Fallback>
@@ -98,6 +99,8 @@ struct Run {
 const GOptionEntry kOptions[] = {
     {"toggle", 0, 0, G_OPTION_ARG_NONE, nullptr,
      "Show or hide the window of the running program", nullptr},
+    {"hidden", 0, 0, G_OPTION_ARG_NONE, nullptr,
+     "Start with no window until summoned (shortcut, tray or --toggle)", nullptr},
     {"version", 0, 0, G_OPTION_ARG_NONE, nullptr, "Print the version and exit", nullptr},
     {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
 };
@@ -120,10 +123,13 @@ gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpoi
     auto* run = static_cast<Run*>(data);
     GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
     const bool toggle = g_variant_dict_contains(options, "toggle");
+    const bool hidden = g_variant_dict_contains(options, "hidden");
     if (!run->backend) {
         run->backend = new Backend(app);
         gtk::startTestHook(run->backend->windows);
-        run->delegate->applicationDidFinishLaunching(run->backend->platform);
+        run->delegate->applicationDidFinishLaunching(run->backend->platform, {hidden});
+    } else if (hidden) {
+        // Started again at login, say, while already running: stays as it is.
     } else if (toggle) {
         run->delegate->applicationToggle();
     } else {
@@ -155,11 +161,21 @@ void chooseRenderer() {
 // Each web process still watches its own memory. A value the user set stays.
 void quietWhileIdle() { g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE); }
 
+// Wayland launchers hand the focus permission over in XDG_ACTIVATION_TOKEN;
+// GTK 3 reads, and forwards from a second start to the running instance, only
+// DESKTOP_STARTUP_ID, which it spends on the window it presents next.
+void carryActivationToken() {
+    const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
+    if (token && *token && !g_getenv("DESKTOP_STARTUP_ID"))
+        g_setenv("DESKTOP_STARTUP_ID", token, TRUE);
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     // Before we set anything for ourselves: links' programs get this.
     gtk::rememberUserEnvironment();
+    carryActivationToken();
     chooseRenderer();
     quietWhileIdle();
     gtk::GObjectPtr<GtkApplication> app(

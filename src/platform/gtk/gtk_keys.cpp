@@ -1,5 +1,10 @@
 #include "platform/gtk/gtk_keys.h"
 
+#include <cstdio>
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/shell/key_codes.h"
+#include "platform/gtk/shell/portal_shortcut.h"
 #include "platform/gtk/shell/shell.h"
 
 namespace vantarel::gtk {
@@ -33,8 +38,7 @@ LocalToken::~LocalToken() {
 
 platform::KeyEvent translateKey(guint16 hardwareKeycode, GdkModifierType state, bool isRepeat) {
     platform::KeyEvent event;
-    event.position = hardwareKeycode == gtkshell::kKeycodeL ? platform::KeyPosition::L
-                                                  : platform::KeyPosition::Other;
+    event.code = gtkshell::codeForKeycode(hardwareKeycode);
     if (state & GDK_SHIFT_MASK) event.modifiers |= platform::kModifierShift;
     if (state & GDK_CONTROL_MASK) event.modifiers |= platform::kModifierControl;
     if (state & GDK_MOD1_MASK) event.modifiers |= platform::kModifierOption;
@@ -48,8 +52,33 @@ GtkKeyMonitors::GtkKeyMonitors() : state_(std::make_shared<State>()) {}
 GtkKeyMonitors::~GtkKeyMonitors() = default;
 
 std::unique_ptr<platform::MonitorToken> GtkKeyMonitors::addGlobalMonitor(
-    std::function<void(const platform::KeyEvent&)> handler) {
-    return gtkshell::grabGlobalShortcut(std::move(handler));
+    const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
+    std::function<void(const platform::ShortcutStatus&)> status) {
+    if (auto grab = gtkshell::grabX11Shortcut(chord, handler, status)) return grab;
+    const auto noShortcut = [] {
+        std::fprintf(stderr,
+                     "vantarel: no global shortcut on this display; bind `vantarel --toggle` "
+                     "to a desktop shortcut instead\n");
+    };
+    // Elsewhere (Wayland) only the desktop portal can give a shortcut.
+    GError* error = nullptr;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
+        GErrorPtr owned(error);
+        std::fprintf(stderr, "vantarel: no session bus: %s\n", error->message);
+        noShortcut();
+        if (status) {
+            status({platform::ShortcutStatus::State::Unavailable,
+                    "This desktop lets no program have a shortcut of its own."});
+        }
+        return nullptr;
+    }
+    return gtkshell::bindPortalShortcut(
+        bus.get(), chord, std::move(handler),
+        [status = std::move(status), noShortcut](const platform::ShortcutStatus& news) {
+            if (news.state == platform::ShortcutStatus::State::Unavailable) noShortcut();
+            if (status) status(news);
+        });
 }
 
 std::unique_ptr<platform::MonitorToken> GtkKeyMonitors::addLocalMonitor(

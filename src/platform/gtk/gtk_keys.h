@@ -22,7 +22,8 @@ public:
     ~GtkKeyMonitors() override;
 
     std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
-        std::function<void(const platform::KeyEvent&)> handler) override;
+        const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
+        std::function<void(const platform::ShortcutStatus&)> status) override;
     std::unique_ptr<platform::MonitorToken> addLocalMonitor(
         std::function<bool(const platform::KeyEvent&)> handler) override;
 

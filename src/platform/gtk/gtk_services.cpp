@@ -1,5 +1,12 @@
 #include "platform/gtk/gtk_services.h"
 
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,6 +25,22 @@ bool& backendStopped() {
 
 void GtkApplicationService::setActivationPolicy(platform::ActivationPolicy policy) {
     windows_.setAccessory(policy == platform::ActivationPolicy::Accessory);
+}
+
+void GtkApplicationService::useActivationToken(const std::string& token) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || token.empty()) return;
+#ifdef GDK_WINDOWING_WAYLAND
+    // Presenting then activates the surface with xdg-activation.
+    if (GDK_IS_WAYLAND_DISPLAY(display))
+        gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+#endif
+#ifdef GDK_WINDOWING_X11
+    // A startup id carries the time of the user's request, which lets the
+    // window manager give us the focus.
+    if (GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_set_startup_notification_id(display, token.c_str());
+#endif
 }
 
 bool GtkApplicationService::isActive() { return windows_.anyWindowActive(); }

@@ -21,6 +21,8 @@ public:
         : application_(application), windows_(windows) {}
     void setActivationPolicy(platform::ActivationPolicy policy) override;
     void activateIgnoringOtherApps() override {}  // presenting a window activates us
+    // Given to the display: GDK spends it on the next window presented.
+    void useActivationToken(const std::string& token) override;
     bool isActive() override;
     void terminate() override;
 

@@ -18,6 +18,28 @@ static void setAccessoryHints(GtkWindow* window, bool accessory) {
     gtk_window_set_skip_pager_hint(window, accessory);
 }
 
+// A headless compositor or a remote session may offer no seat at all, or a
+// seat without a pointer; GTK asks for both without checking.
+static GdkSeat* seatOf(GtkWidget* widget) {
+    return gdk_display_get_default_seat(gtk_widget_get_display(widget));
+}
+
+static bool hasPointer(GtkWidget* widget) {
+    GdkSeat* seat = seatOf(widget);
+    return seat && gdk_seat_get_pointer(seat);
+}
+
+// Asking for the focus names the seat the request comes from (on Wayland
+// GTK uses the default seat unchecked); with no seat there is no focus to
+// give, and showing is all there is to do.
+static void present(GtkWindow* window, guint32 time) {
+    if (seatOf(GTK_WIDGET(window))) {
+        gtk_window_present_with_time(window, time);
+    } else {
+        gtk_widget_show(GTK_WIDGET(window));
+    }
+}
+
 GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options)
     : system_(system), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), closable_(options.closable) {
     g_object_ref_sink(window_);
@@ -28,9 +50,11 @@ GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOpti
     if (options.resizable) {
         gtk_window_set_default_size(w, options.contentSize.width, options.contentSize.height);
     } else {
-        // A fixed window takes its size from its content's request.
-        gtk_widget_set_size_request(window_, options.contentSize.width,
-                                    options.contentSize.height);
+        // A fixed window takes its size from its content's request. Asked of
+        // the window, the size would include the title bar and shadows GTK
+        // draws itself where it decorates the window (on Wayland).
+        fixedContent_ = options.contentSize;
+        g_signal_connect(window_, "add", G_CALLBACK(onContentAdded), this);
     }
     if (!options.miniaturizable && !options.closable) {
         gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -55,7 +79,27 @@ void GtkWindowImpl::setTitle(const std::string& title) {
     gtk_window_set_title(widget(), title.c_str());
 }
 
-void GtkWindowImpl::center() { gtk_window_set_position(widget(), GTK_WIN_POS_CENTER); }
+void GtkWindowImpl::center() {
+    GtkWindow* w = widget();
+    // GTK centres on the monitor under the pointer, and asks for the pointer
+    // even when there is none.
+    if (hasPointer(window_)) {
+        gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+        return;
+    }
+    gtk_window_set_position(w, GTK_WIN_POS_NONE);
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(w, &width, &height);  // the size it will be shown at
+    gtk_window_move(w, area.x + std::max(0, (area.width - width) / 2),
+                    area.y + std::max(0, (area.height - height) / 2));
+}
 
 void GtkWindowImpl::setMinSize(platform::Size size) {
     gtk_widget_set_size_request(window_, size.width, size.height);
@@ -70,7 +114,7 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
     GdkWindow* gdkWindow = gtk_widget_get_window(window_);
     if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) time = gdk_x11_get_server_time(gdkWindow);
 #endif
-    gtk_window_present_with_time(widget(), time);
+    present(widget(), time);
 }
 
 void GtkWindowImpl::orderOut() { gtk_widget_hide(window_); }
@@ -94,7 +138,12 @@ void GtkWindowImpl::endSheet(platform::Window& sheet) {
     gtk_widget_hide(child.window_);
     gtk_window_set_modal(child.widget(), FALSE);
     child.isSheet_ = false;
-    if (isVisible()) gtk_window_present(widget());
+    if (isVisible()) present(widget(), GDK_CURRENT_TIME);
+}
+
+void GtkWindowImpl::onContentAdded(GtkContainer*, GtkWidget* content, gpointer self) {
+    const platform::Size size = static_cast<GtkWindowImpl*>(self)->fixedContent_;
+    gtk_widget_set_size_request(content, size.width, size.height);
 }
 
 gboolean GtkWindowImpl::onDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -37,6 +37,7 @@ public:
     GtkWebViewImpl* view() const { return view_; }
 
 private:
+    static void onContentAdded(GtkContainer*, GtkWidget* content, gpointer self);
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -46,6 +47,7 @@ private:
     GtkWidget* window_;  // owned: destroyed with this object
     bool closable_;
     bool isSheet_ = false;
+    platform::Size fixedContent_{};  // of a window that is not resizable
     GtkWebViewImpl* view_ = nullptr;
 };
 

@@ -8,15 +8,26 @@
 #include <vector>
 
 #include "main_loop.h"
+#include "platform/gtk/shell/key_codes.h"
 #include "platform/gtk/shell/shell.h"
+#include "settings/chord.h"
 
 namespace {
 
+using vantarel::platform::Chord;
 using vantarel::platform::KeyEvent;
-using vantarel::platform::KeyPosition;
+using vantarel::platform::ShortcutStatus;
 namespace mod = vantarel::platform;
 
-using vantarel::gtkshell::kKeycodeL;
+const unsigned kKeycodeL = vantarel::gtkshell::keycodeForCode("KeyL");
+
+// Grabs `chord`; gives the token and what the grab reported.
+std::unique_ptr<mod::MonitorToken> grab(const Chord& chord, std::vector<KeyEvent>& events,
+                                        std::vector<ShortcutStatus>& statuses) {
+    return vantarel::gtkshell::grabX11Shortcut(
+        chord, [&events](const KeyEvent& event) { events.push_back(event); },
+        [&statuses](const ShortcutStatus& status) { statuses.push_back(status); });
+}
 
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
@@ -28,9 +39,10 @@ void xdotool(const std::string& arguments) {
 class HotkeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        token_ = vantarel::gtkshell::grabGlobalShortcut(
-            [this](const KeyEvent& event) { events_.push_back(event); });
+        token_ = grab(vantarel::kDefaultShortcut, events_, statuses_);
         ASSERT_NE(token_, nullptr);
+        ASSERT_EQ(statuses_.size(), 1u) << "told before the grab returns";
+        EXPECT_EQ(statuses_[0].state, ShortcutStatus::State::Active);
     }
 
     // Presses `keys`, then the plain shortcut as a marker: X delivers in
@@ -53,6 +65,7 @@ protected:
     }
 
     std::vector<KeyEvent> events_;
+    std::vector<ShortcutStatus> statuses_;
     std::unique_ptr<vantarel::platform::MonitorToken> token_;
 };
 
@@ -74,7 +87,7 @@ TEST_F(HotkeyTest, SuperShiftLWithAnyExtraModifierOrLockReachesTheHandler) {
             SCOPED_TRACE(std::string(c.keys) + " with lock " + lock);
             auto seen = pressThenMark(c.keys, 1);
             ASSERT_EQ(seen.size(), 1u);
-            EXPECT_EQ(seen[0].position, KeyPosition::L);
+            EXPECT_EQ(seen[0].code, "KeyL");
             EXPECT_EQ(seen[0].modifiers, c.modifiers);
             EXPECT_FALSE(seen[0].isRepeat);
         }
@@ -125,7 +138,7 @@ TEST_F(HotkeyTest, ReleasingTheTokenReleasesTheGrab) {
     EXPECT_FALSE(refused) << "the combination is still held after the token went";
 }
 
-TEST(HotkeyHeldElsewhere, IsReportedOnceAndTheRestStillWorks) {
+TEST(HotkeyHeldElsewhere, IsTakenAndGrabbedInNoVariantButAnotherChordWorks) {
     // Another client takes the plain combination first.
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
@@ -134,25 +147,60 @@ TEST(HotkeyHeldElsewhere, IsReportedOnceAndTheRestStillWorks) {
     XSync(other, False);
 
     std::vector<KeyEvent> events;
+    std::vector<ShortcutStatus> statuses;
     ::testing::internal::CaptureStderr();
-    auto token = vantarel::gtkshell::grabGlobalShortcut(
-        [&](const KeyEvent& event) { events.push_back(event); });
+    auto token = grab(vantarel::kDefaultShortcut, events, statuses);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(token, nullptr);
-
-    std::size_t reports = 0;
-    for (std::size_t at = errors.find("Super+Shift+L"); at != std::string::npos;
-         at = errors.find("Super+Shift+L", at + 1))
-        ++reports;
-    EXPECT_EQ(reports, 1u) << errors;
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].state, ShortcutStatus::State::Taken);
+    EXPECT_NE(statuses[0].reason.find("Super+Shift+L"), std::string::npos) << statuses[0].reason;
     EXPECT_NE(errors.find("another program"), std::string::npos) << errors;
 
-    // The combinations that were free are ours and still arrive.
+    // None of the variants stays ours: a half-working shortcut would puzzle.
     xdotool("key super+shift+alt+l");
-    EXPECT_TRUE(pumpUntil([&] { return events.size() == 1; }));
+    pumpFor(100);
+    EXPECT_TRUE(events.empty());
 
+    // The user's next choice is free and works.
+    const Chord other_chord{mod::kModifierControl | mod::kModifierOption, "KeyK"};
+    std::vector<ShortcutStatus> next;
+    auto second = grab(other_chord, events, next);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].state, ShortcutStatus::State::Active);
+    xdotool("key ctrl+alt+k");
+    ASSERT_TRUE(pumpUntil([&] { return events.size() == 1; }));
+    EXPECT_EQ(events[0].code, "KeyK");
+
+    second.reset();
     token.reset();
     XCloseDisplay(other);
+}
+
+TEST(HotkeyChords, EachChordGrabsItsOwnKeysOnly) {
+    const struct {
+        Chord chord;
+        const char* press;    // delivered
+        const char* missing;  // not ours
+    } cases[] = {
+        {{mod::kModifierControl | mod::kModifierOption, "Space"}, "ctrl+alt+space", "ctrl+space"},
+        {{0, "F9"}, "F9", "F8"},
+        {{mod::kModifierCommand, "Digit1"}, "super+1", "super+2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vantarel::chordText(c.chord));
+        std::vector<KeyEvent> events;
+        std::vector<ShortcutStatus> statuses;
+        auto token = grab(c.chord, events, statuses);
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].state, ShortcutStatus::State::Active);
+        xdotool(std::string("key ") + c.missing);
+        xdotool(std::string("key ") + c.press);
+        ASSERT_TRUE(pumpUntil([&] { return !events.empty(); }));
+        pumpFor(20);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].code, c.chord.code);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/shell/desktop_exec.h"
 #include "platform/gtk/glib_ptr.h"
@@ -55,8 +56,9 @@ public:
         g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TYPE,
                               G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
         g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, "Vantarel");
-        g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC,
-                              quoteExecArgument(executable_).c_str());
+        std::string exec = quoteExecArgument(executable_);
+        for (const auto& argument : arguments_) exec += " " + quoteExecArgument(argument);
+        g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.c_str());
         g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, appId_.c_str());
         g_key_file_set_boolean(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
         g_key_file_set_boolean(file.get(), kGroup, "X-GNOME-Autostart-enabled", TRUE);
@@ -71,6 +73,10 @@ public:
             return false;
         }
         return true;
+    }
+
+    void setLaunchArguments(std::vector<std::string> arguments) override {
+        arguments_ = std::move(arguments);
     }
 
     bool unregisterItem() override {
@@ -124,6 +130,7 @@ private:
 
     std::string appId_;
     std::string executable_;
+    std::vector<std::string> arguments_;
 };
 
 }  // namespace

@@ -8,7 +8,21 @@ namespace vantarel::gtkshell {
 
 namespace {
 constexpr const char* kIndexKey = "vantarel-menu-index";
+
+// A GTK menu works through a pointer grab: the pointer of the event being
+// handled, else the seat's. A remote or headless session may have neither,
+// and GTK would not check: then there is no menu to show.
+bool menuCanGrab(GdkDisplay* display) {
+    if (GdkDevice* device = gtk_get_current_event_device()) {
+        if (gdk_device_get_display(device) == display) {
+            return gdk_device_get_source(device) != GDK_SOURCE_KEYBOARD ||
+                   gdk_device_get_associated_device(device) != nullptr;
+        }
+    }
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    return seat && gdk_seat_get_pointer(seat);
 }
+}  // namespace
 
 FallbackIcon::FallbackIcon(std::function<void()> leftClick, std::function<void()> rightClick)
     : leftClick_(std::move(leftClick)), rightClick_(std::move(rightClick)) {}
@@ -27,6 +41,11 @@ void FallbackIcon::setIcon(GdkPixbuf* pixbuf, const std::string& toolTip) {
     if (!icon_) return;
     if (pixbuf_) gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf_.get());
     gtk_status_icon_set_tooltip_text(icon_.get(), toolTip_.c_str());
+}
+
+void FallbackIcon::setToolTip(const std::string& toolTip) {
+    toolTip_ = toolTip;
+    if (icon_) gtk_status_icon_set_tooltip_text(icon_.get(), toolTip_.c_str());
 }
 
 void FallbackIcon::setVisible(bool visible) {
@@ -67,6 +86,7 @@ void FallbackIcon::onPopupMenu(GtkStatusIcon*, guint button, guint time, gpointe
 
 void FallbackIcon::popUp(const std::vector<platform::MenuItem>& menu) {
     if (!icon_ || !gtk_status_icon_get_visible(icon_.get())) return;
+    if (!menuCanGrab(gdk_screen_get_display(gtk_status_icon_get_screen(icon_.get())))) return;
     destroyMenu();
     items_ = menu;
     GtkWidget* gtkMenu = gtk_menu_new();

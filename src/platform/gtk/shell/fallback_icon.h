@@ -23,6 +23,7 @@ public:
     FallbackIcon& operator=(const FallbackIcon&) = delete;
 
     void setIcon(GdkPixbuf* pixbuf, const std::string& toolTip);
+    void setToolTip(const std::string& toolTip);
     // Whether the icon is wanted; it is created the first time it is wanted
     // and a tray is there to take it.
     void setVisible(bool visible);

@@ -119,8 +119,9 @@ void NotifierItem::setIcon(std::vector<IconImage> images) {
     emit("NewIcon");
 }
 
-void NotifierItem::setToolTip(std::string text) {
-    toolTip_ = std::move(text);
+void NotifierItem::setToolTip(std::string title, std::string description) {
+    toolTip_ = std::move(title);
+    toolTipDescription_ = std::move(description);
     emit("NewToolTip");
 }
 
@@ -188,7 +189,8 @@ GVariant* NotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gcha
         name == "AttentionIconName" || name == "AttentionMovieName")
         return g_variant_new_string("");
     if (name == "ToolTip")
-        return g_variant_new("(s@a(iiay)ss)", "", emptyPixmaps(), self->toolTip_.c_str(), "");
+        return g_variant_new("(s@a(iiay)ss)", "", emptyPixmaps(), self->toolTip_.c_str(),
+                             self->toolTipDescription_.c_str());
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (name == "Menu") return g_variant_new_object_path(self->menuPath_.c_str());
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);

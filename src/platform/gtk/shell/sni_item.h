@@ -30,7 +30,7 @@ public:
     const std::string& busName() const { return busName_; }
 
     void setIcon(std::vector<IconImage> images);
-    void setToolTip(std::string text);
+    void setToolTip(std::string title, std::string description);
 
     // Asks the current watcher to show the item; `done(true)` once it has.
     void registerWithWatcher(std::function<void(bool)> done);
@@ -54,6 +54,7 @@ private:
     guint objectId_ = 0;
     std::vector<IconImage> icons_;
     std::string toolTip_ = "Vantarel";
+    std::string toolTipDescription_;
     GObjectPtr<GCancellable> cancellable_;
 };
 

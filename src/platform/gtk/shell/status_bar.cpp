@@ -48,11 +48,18 @@ public:
 
     void setTitle(const std::string& title) override {
         title_ = title;
-        if (item_) item_->setToolTip(toolTip());
+        if (item_) item_->setToolTip(toolTip(), toolTipDescription_);
         // Drawing an emoji loads a colour font, tens of milliseconds at start:
         // done once the main loop is idle, after the window's page is on its way.
         if (!drawSource_)
             drawSource_.reset(g_idle_add_full(G_PRIORITY_LOW, &TrayItem::onDraw, this, nullptr));
+    }
+
+    void setToolTip(const std::string& title, const std::string& description) override {
+        toolTipTitle_ = title;
+        toolTipDescription_ = description;
+        if (item_) item_->setToolTip(toolTip(), toolTipDescription_);
+        fallback_.setToolTip(fallbackToolTip());
     }
 
     void popUpMenu(const std::vector<platform::MenuItem>& menu) override {
@@ -79,7 +86,14 @@ private:
                                                   &TrayItem::onWatcherVanished, this, nullptr);
     }
 
-    std::string toolTip() const { return title_.empty() ? "Vantarel" : "Vantarel " + title_; }
+    std::string toolTip() const {
+        if (!toolTipTitle_.empty()) return toolTipTitle_;
+        return title_.empty() ? "Vantarel" : "Vantarel " + title_;
+    }
+    // A GtkStatusIcon's tooltip is one text.
+    std::string fallbackToolTip() const {
+        return toolTipDescription_.empty() ? toolTip() : toolTip() + "\n" + toolTipDescription_;
+    }
 
     static gboolean onDraw(gpointer data) {
         auto* self = static_cast<TrayItem*>(data);
@@ -87,7 +101,7 @@ private:
         std::vector<IconImage> images;
         for (int size : kIconSizes) images.push_back(renderTitleIcon(self->title_, size));
         GObjectPtr<GdkPixbuf> pixbuf = pixbufFromIcon(images.back());
-        self->fallback_.setIcon(pixbuf.get(), self->toolTip());
+        self->fallback_.setIcon(pixbuf.get(), self->fallbackToolTip());
         if (self->item_) self->item_->setIcon(std::move(images));
         return G_SOURCE_REMOVE;
     }
@@ -115,6 +129,8 @@ private:
 
     platform::StatusItemClient& client_;
     std::string title_;
+    std::string toolTipTitle_;
+    std::string toolTipDescription_;
     std::unique_ptr<NotifierItem> item_;
     std::unique_ptr<ExportedMenu> menu_;
     FallbackIcon fallback_;

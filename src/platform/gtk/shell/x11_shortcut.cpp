@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/shell/key_codes.h"
 #include "platform/gtk/shell/shell.h"
+#include "settings/chord.h"
 
 namespace vantarel::gtkshell {
 
@@ -70,60 +72,85 @@ std::vector<unsigned> grabVariants(unsigned required) {
 
 class ShortcutGrab final : public platform::MonitorToken {
 public:
-    ShortcutGrab(GdkDisplay* display, std::function<void(const platform::KeyEvent&)> handler)
+    ShortcutGrab(GdkDisplay* display, const platform::Chord& chord,
+                 std::function<void(const platform::KeyEvent&)> handler)
         : display_(GDK_DISPLAY(g_object_ref(display))),
           xdisplay_(GDK_DISPLAY_XDISPLAY(display)),
           root_(DefaultRootWindow(xdisplay_)),
           rootWindow_(GDK_WINDOW(g_object_ref(gdk_get_default_root_window()))),
           masks_(readModifierMasks(xdisplay_)),
+          chord_(chord),
+          keycode_(keycodeForCode(chord.code)),
           handler_(std::move(handler)) {
         // Held keys then repeat presses without synthetic releases, so a
         // press while the key is down is a repeat.
         XkbSetDetectableAutoRepeat(xdisplay_, True, nullptr);
         gdk_window_add_filter(rootWindow_.get(), &ShortcutGrab::filter, this);
-        grab();
     }
 
     ~ShortcutGrab() override {
         gdk_window_remove_filter(rootWindow_.get(), &ShortcutGrab::filter, this);
-        gdk_x11_display_error_trap_push(display_.get());
-        for (unsigned mods : grabbed_) XUngrabKey(xdisplay_, kKeycodeL, mods, root_);
-        gdk_x11_display_error_trap_pop_ignored(display_.get());
-        XFlush(xdisplay_);
+        ungrab();
     }
 
-private:
-    void grab() {
+    // What the server said about the grab.
+    platform::ShortcutStatus grab() {
+        using State = platform::ShortcutStatus::State;
+        const std::string text = chordText(chord_);
+        if (!keycode_) return {State::Taken, "The key of " + text + " is not on this keyboard."};
         int refused = 0;
-        const auto variants = grabVariants(masks_.super | ShiftMask);
+        const auto variants = grabVariants(requiredMask());
         for (unsigned mods : variants) {
             // A trap per variant: BadAccess (another client holds that
             // combination) arrives asynchronously and would otherwise go to
             // the default handler, which ends the program.
             gdk_x11_display_error_trap_push(display_.get());
-            XGrabKey(xdisplay_, kKeycodeL, mods, root_, False, GrabModeAsync, GrabModeAsync);
+            XGrabKey(xdisplay_, keycode_, mods, root_, False, GrabModeAsync, GrabModeAsync);
             if (gdk_x11_display_error_trap_pop(display_.get()) == 0) grabbed_.push_back(mods);
             else ++refused;
         }
-        if (refused)
-            std::fprintf(stderr,
-                         "vantarel: the global shortcut Super+Shift+L is held by another program "
-                         "(%d of %zu modifier combinations refused); use `vantarel --toggle` "
-                         "from a desktop shortcut instead\n",
-                         refused, variants.size());
+        if (!refused) return {State::Active};
+        // Half a shortcut (working only with Num Lock off, say) would look
+        // like a broken one: all or nothing.
+        ungrab();
+        std::fprintf(stderr,
+                     "vantarel: the global shortcut %s is held by another program "
+                     "(%d of %zu modifier combinations refused)\n",
+                     text.c_str(), refused, variants.size());
+        return {State::Taken, "Another program already uses " + text + "."};
+    }
+
+private:
+    unsigned requiredMask() const {
+        unsigned mask = 0;
+        if (chord_.modifiers & platform::kModifierShift) mask |= ShiftMask;
+        if (chord_.modifiers & platform::kModifierControl) mask |= ControlMask;
+        if (chord_.modifiers & platform::kModifierOption) mask |= masks_.alt;
+        if (chord_.modifiers & platform::kModifierCommand) mask |= masks_.super;
+        return mask;
+    }
+
+    void ungrab() {
+        if (grabbed_.empty()) return;
+        gdk_x11_display_error_trap_push(display_.get());
+        for (unsigned mods : grabbed_) XUngrabKey(xdisplay_, keycode_, mods, root_);
+        gdk_x11_display_error_trap_pop_ignored(display_.get());
+        XFlush(xdisplay_);
+        grabbed_.clear();
     }
 
     static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
         auto* self = static_cast<ShortcutGrab*>(data);
         auto* event = static_cast<XEvent*>(native);
         if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
-        if (event->xkey.keycode != kKeycodeL) return GDK_FILTER_CONTINUE;
+        if (self->grabbed_.empty() || event->xkey.keycode != self->keycode_)
+            return GDK_FILTER_CONTINUE;
         if (event->type == KeyRelease) {
             self->keyDown_ = false;
             return GDK_FILTER_REMOVE;
         }
         platform::KeyEvent key;
-        key.position = platform::KeyPosition::L;
+        key.code = self->chord_.code;
         key.modifiers = self->modifiers(event->xkey.state);
         // Repeats come every few tens of milliseconds; a press long after the
         // last one means its release went elsewhere (another client grabbed
@@ -153,6 +180,8 @@ private:
     Window root_;
     GObjectPtr<GdkWindow> rootWindow_;
     ModifierMasks masks_;
+    platform::Chord chord_;
+    unsigned keycode_;
     std::function<void(const platform::KeyEvent&)> handler_;
     std::vector<unsigned> grabbed_;
     bool keyDown_ = false;
@@ -161,16 +190,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<platform::MonitorToken> grabGlobalShortcut(
-    std::function<void(const platform::KeyEvent&)> handler) {
+std::unique_ptr<platform::MonitorToken> grabX11Shortcut(
+    const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
+    std::function<void(const platform::ShortcutStatus&)> status) {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) {
-        std::fprintf(stderr,
-                     "vantarel: no global shortcut on this display; bind `vantarel --toggle` "
-                     "to a desktop shortcut instead\n");
-        return nullptr;
-    }
-    return std::make_unique<ShortcutGrab>(display, std::move(handler));
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    auto grab = std::make_unique<ShortcutGrab>(display, chord, std::move(handler));
+    const auto result = grab->grab();
+    if (status) status(result);
+    return grab;
 }
 
 }  // namespace vantarel::gtkshell

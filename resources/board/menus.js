@@ -1,0 +1,66 @@
+  // ---------- menu ----------
+  const menu = document.getElementById('menu');
+  let menuReturn = null;
+  function openMenu(items, x, y, returnTo) {
+    menu.replaceChildren();
+    for (const it of items) {
+      if (it === '-') { const s = document.createElement('div'); s.className = 'menu-sep'; menu.appendChild(s); continue; }
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'menu-item' + (it.danger ? ' danger' : '');
+      b.setAttribute('role', 'menuitem');
+      b.textContent = it.label;
+      b.addEventListener('click', () => { closeMenu(false); it.run(); });
+      menu.appendChild(b);
+    }
+    menuReturn = returnTo || null;
+    menu.hidden = false;
+    const r = menu.getBoundingClientRect();
+    menu.style.left = clamp(x, 4, window.innerWidth - r.width - 4) + 'px';
+    menu.style.top = clamp(y, 4, window.innerHeight - r.height - 4) + 'px';
+    menu.querySelector('.menu-item').focus();
+  }
+  function closeMenu(restoreFocus) {
+    if (menu.hidden) return;
+    menu.hidden = true;
+    if (restoreFocus && menuReturn && menuReturn.isConnected) menuReturn.focus();
+    menuReturn = null;
+  }
+  menu.addEventListener('keydown', (e) => {
+    const items = [...menu.querySelectorAll('.menu-item')];
+    const i = items.indexOf(document.activeElement);
+    if (e.key === 'ArrowDown') { items[(i + 1) % items.length].focus(); e.preventDefault(); }
+    else if (e.key === 'ArrowUp') { items[(i - 1 + items.length) % items.length].focus(); e.preventDefault(); }
+    else if (e.key === 'Home') { items[0].focus(); e.preventDefault(); }
+    else if (e.key === 'End') { items[items.length - 1].focus(); e.preventDefault(); }
+    else if (e.key === 'Escape') { closeMenu(true); e.preventDefault(); e.stopPropagation(); }
+    else if (e.key === 'Tab') { closeMenu(true); e.preventDefault(); }
+  });
+  document.addEventListener('pointerdown', (e) => { if (!menu.hidden && !menu.contains(e.target)) closeMenu(false); }, true);
+  window.addEventListener('blur', () => closeMenu(false));
+  scroller.addEventListener('scroll', () => closeMenu(false), { passive: true });
+
+  function groupMenu(g, x, y, returnTo) {
+    openMenu([
+      { label: 'Add Link…', run: () => post({ action: 'addLink', groupId: g.id }) },
+      { label: 'Edit Group…', run: () => post({ action: 'editGroup', groupId: g.id }) },
+      { label: 'Duplicate Group', run: () => post({ action: 'cloneGroup', groupId: g.id }) },
+      { label: g.collapsed ? 'Expand' : 'Collapse', run: () => post({ action: 'toggleCollapse', groupId: g.id }) },
+      '-',
+      { label: 'Delete Group…', danger: true, run: () => post({ action: 'deleteGroup', groupId: g.id }) },
+    ], x, y, returnTo);
+  }
+  function linkMenu(g, l, x, y, returnTo) {
+    openMenu([
+      { label: 'Open', run: () => post({ action: 'click', linkId: l.id }) },
+      { label: 'Edit Link…', run: () => post({ action: 'editLink', linkId: l.id, groupId: g.id }) },
+      '-',
+      { label: 'Delete Link', danger: true, run: () => deleteLink(g, l) },
+    ], x, y, returnTo);
+  }
+
+  function deleteLink(g, l) {
+    post({ action: 'deleteLinkDirect', groupId: g.id, linkId: l.id });
+    applyDeleteLink(g.id, l.id);
+    announce('Deleted ' + l.title);
+  }

@@ -1,0 +1,76 @@
+  function renderLinks(g) {
+    const el = groupEl.get(g);
+    if (!el) return;
+    const list = el._links;
+    const frag = document.createDocumentFragment();
+    for (const l of g.links) frag.appendChild(linkEl.get(l) || buildLink(l));
+    list.replaceChildren(frag);
+  }
+
+  function placeGroup(g, el) {
+    const x = clamp(g.x, 0, MAX_POS), y = clamp(g.y, 0, MAX_POS);
+    el.style.transform = 'translate(' + x + 'px,' + y + 'px)';
+    el.style.width = clamp(g.w, MIN_W, MAX_SIZE) + 'px';
+    el.style.height = clamp(g.h, MIN_H, MAX_SIZE) + 'px';
+  }
+
+  function buildGroup(g) {
+    const el = groupProto.cloneNode(true);
+    el._group = g;
+    const header = el.firstElementChild;
+    const body = header.nextElementSibling;
+    el._header = header;
+    el._body = body;
+    el._links = body.firstElementChild;
+    el._drop = body.lastElementChild;
+    header.querySelector('.group-icon').textContent = g.icon;
+    header.querySelector('.group-title').textContent = g.title;
+    header.querySelector('.group-title').title = g.title;
+    el.setAttribute('aria-label', g.title);
+    const hc = safeColor(g.headerColor), bc = safeColor(g.bgColor);
+    if (hc) header.style.backgroundColor = hc;
+    if (bc) el.style.backgroundColor = bc;
+    if (isLight(g.headerColor)) header.classList.add('tone-light');
+    if (isLight(g.bgColor)) el.classList.add('tone-light');
+    setCollapsed(el, g.collapsed);
+    placeGroup(g, el);
+    groupEl.set(g, el);
+    const frag = document.createDocumentFragment();
+    for (const l of g.links) frag.appendChild(buildLink(l));
+    el._links.appendChild(frag);
+    return el;
+  }
+
+  function setCollapsed(el, collapsed) {
+    el.classList.toggle('collapsed', collapsed);
+    const b = el._header.querySelector('.collapse-btn');
+    b.setAttribute('aria-expanded', String(!collapsed));
+    b.setAttribute('aria-label', collapsed ? 'Expand group' : 'Collapse group');
+    b.title = collapsed ? 'Expand' : 'Collapse';
+  }
+
+  function sizeBoard() {
+    let w = 0, h = 0;
+    for (const g of groups) {
+      w = Math.max(w, clamp(g.x, 0, MAX_POS) + clamp(g.w, MIN_W, MAX_SIZE));
+      h = Math.max(h, clamp(g.y, 0, MAX_POS) + (g.collapsed ? 40 : clamp(g.h, MIN_H, MAX_SIZE)));
+    }
+    board.style.width = (w + 40) + 'px';
+    board.style.height = (h + 40) + 'px';
+  }
+
+  function updateStats() {
+    let n = 0;
+    for (const g of groups) n += g.links.length;
+    document.getElementById('stats').textContent =
+      groups.length + (groups.length === 1 ? ' group · ' : ' groups · ') + n + (n === 1 ? ' link' : ' links');
+    document.getElementById('empty').hidden = groups.length > 0;
+  }
+
+  function render() {
+    const frag = document.createDocumentFragment();
+    for (const g of groups) frag.appendChild(buildGroup(g));
+    board.replaceChildren(frag);
+    sizeBoard();
+    updateStats();
+  }

@@ -1,0 +1,45 @@
+  // ---------- colours ----------
+  const colorOk = new Map();
+  function safeColor(c) {
+    if (typeof c !== 'string' || c === '') return null;
+    let ok = colorOk.get(c);
+    if (ok === undefined) {
+      ok = !!(window.CSS && CSS.supports && CSS.supports('color', c));
+      colorOk.set(c, ok);
+    }
+    return ok ? c : null;
+  }
+  // Perceived lightness of a hex colour, or null when it is not plain hex.
+  function lightness(c) {
+    const m = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(String(c).trim());
+    if (!m) return null;
+    let h = m[1];
+    if (h.length === 3) h = h[0] + h[0] + h[1] + h[1] + h[2] + h[2];
+    const n = parseInt(h, 16);
+    const r = (n >> 16) & 255, g = (n >> 8) & 255, b = n & 255;
+    return (0.299 * r + 0.587 * g + 0.114 * b) / 255;
+  }
+  const isLight = (c) => { const l = lightness(c); return l !== null && l > 0.62; };
+
+  // ---------- rendering ----------
+  const board = document.getElementById('board');
+  const scroller = document.getElementById('scroller');
+  const groupProto = document.getElementById('group-template').content.firstElementChild;
+  const linkProto = document.getElementById('link-template').content.firstElementChild;
+
+  const tipOf = (l) => (l.payload ? l.title + '\n' + l.actionType + ': ' + l.payload : l.title);
+
+  function buildLink(l) {
+    const row = linkProto.cloneNode(true);
+    row._link = l;
+    row._mark = null;
+    const main = row.firstElementChild;
+    main.firstElementChild.textContent = l.icon;
+    main.children[1].textContent = l.title;
+    main.title = tipOf(l);
+    const c = safeColor(l.color);
+    if (c) row.style.setProperty('--link-color', c);
+    if (health.has(l.id)) markHealth(row);
+    linkEl.set(l, row);
+    return row;
+  }

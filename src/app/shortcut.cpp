@@ -1,0 +1,155 @@
+// The global shortcut: the user's chord, asked of the desktop, and what the
+// user is told when the desktop cannot give it.
+#include "app/app_delegate.h"
+#include "board/template_fill.h"
+#include "library/json_form.h"
+#include "settings/chord.h"
+
+namespace vantarel {
+namespace {
+
+constexpr const char* kShortcutNoticeId = "shortcut";
+
+// The dialog's values as one JSON object safe inside a <script> element.
+std::string shortcutDialogJson(const std::string& current, const std::string& problem) {
+    std::string out;
+    const bool ok = JsonObjectWriter(out, JsonStyle::Script)
+                        .string("current", current)
+                        .string("default", chordText(kDefaultShortcut))
+                        .string("problem", problem)
+                        .close();
+    return ok ? out : "null";
+}
+
+}  // namespace
+
+void AppDelegate::setupGlobalHotkey() {
+    const auto stored = settings_.shortcut();
+    shortcut_ = stored.chord;
+    if (stored.unusable) {
+        showInBoard({Notice::Kind::Error,
+                     "The shortcut “" + *stored.unusable + "” in the settings cannot be used",
+                     chordText(shortcut_) + " shows or hides Vantarel instead.",
+                     "shortcut-setting",
+                     NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}}});
+    }
+    registerShortcut();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    localMonitor_ = platform_.keyMonitors.addLocalMonitor([weak](const platform::KeyEvent& event) {
+        auto self = weak.lock();
+        // While the chord is being recorded, its keys go to the recorder.
+        if (!self || self->shortcutDialogOpen_) return false;
+        if (matchesChord(self->shortcut_, event)) self->toggleLater({});
+        // The shortcut's presses, repeats included, never reach a page.
+        return isChordPress(self->shortcut_, event);
+    });
+}
+
+void AppDelegate::toggleLater(const std::string& activationToken) {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform_.mainQueue.async([weak, activationToken] {
+        if (auto self = weak.lock()) self->toggleWindow(activationToken);
+    });
+}
+
+void AppDelegate::registerShortcut() {
+    // The old chord goes back first: asking for the same keys twice would
+    // find them taken by ourselves.
+    eventMonitor.reset();
+    shortcutStatus_ = {};
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    const platform::Chord chord = shortcut_;
+    eventMonitor = platform_.keyMonitors.addGlobalMonitor(
+        chord,
+        [weak, chord](const platform::KeyEvent& event) {
+            auto self = weak.lock();
+            if (self && matchesChord(chord, event)) self->toggleLater(event.activationToken);
+        },
+        [weak](const platform::ShortcutStatus& status) {
+            if (auto self = weak.lock()) self->shortcutStatusChanged(status);
+        });
+    updateStatusToolTip();
+}
+
+void AppDelegate::shortcutStatusChanged(const platform::ShortcutStatus& status) {
+    using State = platform::ShortcutStatus::State;
+    shortcutStatus_ = status;
+    updateStatusToolTip();
+    const std::string chord = chordText(shortcut_);
+    if (status.state == State::Taken) {
+        Notice notice{Notice::Kind::Error, "The shortcut " + chord + " is not available",
+                      status.reason + " Choose another shortcut to show or hide Vantarel.",
+                      kShortcutNoticeId,
+                      NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}}};
+        notice.persistent = true;
+        showInBoard(notice);
+        shortcutProblemShown_ = true;
+    } else if (status.state == State::Unavailable) {
+        showInBoard({Notice::Kind::Info, "No global shortcut on this desktop",
+                     status.reason +
+                         " To show or hide Vantarel from anywhere, bind the command "
+                         "“vantarel --toggle” to a key in the desktop’s keyboard settings.",
+                     kShortcutNoticeId});
+        shortcutProblemShown_ = true;
+    } else if (status.state == State::Active && shortcutProblemShown_) {
+        withdrawNotice(kShortcutNoticeId);
+        shortcutProblemShown_ = false;
+    }
+}
+
+void AppDelegate::updateStatusToolTip() {
+    if (!statusItem) return;
+    using State = platform::ShortcutStatus::State;
+    const std::string chord =
+        shortcutStatus_.trigger.empty() ? chordText(shortcut_) : shortcutStatus_.trigger;
+    std::string line;
+    switch (shortcutStatus_.state) {
+        case State::Active: line = chord + " shows or hides the window"; break;
+        case State::Waiting: line = "Asking the desktop for " + chord; break;
+        case State::Taken: line = "The shortcut " + chord + " is not available"; break;
+        case State::Unavailable: line = "No global shortcut on this desktop"; break;
+    }
+    statusItem->setToolTip("Vantarel", line);
+}
+
+void AppDelegate::showShortcutDialog() {
+    showWindow();
+    using State = platform::ShortcutStatus::State;
+    std::string problem;
+    if (shortcutStatus_.state == State::Taken || shortcutStatus_.state == State::Unavailable)
+        problem = shortcutStatus_.reason;
+    const std::string html =
+        dialogPage(platform_.resources, "shortcut-dialog",
+                   {{"{{DIALOG_TITLE}}", "Shortcut"},
+                    {"{{SHORTCUT_JSON}}", shortcutDialogJson(chordText(shortcut_), problem)}});
+    openDialog({480, 340}, "Shortcut", html);
+    // Given back while the dialog records, so that the keys reach it.
+    shortcutDialogOpen_ = true;
+    eventMonitor.reset();
+}
+
+void AppDelegate::shortcutDialogClosed() {
+    if (!shortcutDialogOpen_) return;
+    shortcutDialogOpen_ = false;
+    registerShortcut();
+}
+
+void AppDelegate::saveShortcutFromDialog(const MessageBody& body) {
+    const auto text = body.contains("shortcut") && body["shortcut"].is_string()
+                          ? std::optional<std::string>(body["shortcut"].get<std::string>())
+                          : std::nullopt;
+    const auto chord = text ? parseChord(*text) : std::nullopt;
+    if (!chord) return;  // the page offers no Save for such a chord
+    if (!settings_.setShortcut(*chord)) {
+        tellUser({Notice::Kind::Error, "The shortcut could not be saved",
+                  "Vantarel uses " + chordText(*chord) +
+                      " until it quits; the settings file could not be written.",
+                  "shortcut-setting"});
+    } else {
+        withdrawNotice("shortcut-setting");
+    }
+    shortcut_ = *chord;
+    closeDialog();  // asks the desktop for the new chord
+}
+
+}  // namespace vantarel

@@ -1,0 +1,63 @@
+// Which links ran when, kept for the find box's ranking.
+#include <chrono>
+#include <set>
+
+#include "app/app_delegate.h"
+
+namespace vantarel {
+namespace {
+
+constexpr const char* kLaunchHistoryKey = "launch-history";
+
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void AppDelegate::loadLaunchHistory() {
+    auto& preferences = platform_.preferences;
+    const auto read = preferences.readData(kLaunchHistoryKey);
+    historyWritable_ = true;
+    if (read.state == platform::ReadOutcome::State::Absent) return;
+    if (read.state == platform::ReadOutcome::State::Ok) {
+        if (auto history = LaunchHistory::decode(read.bytes)) {
+            launchHistory_ = std::move(*history);
+            return;
+        }
+    }
+    // Not ours to throw away: kept aside first, else left alone for this run.
+    historyWritable_ = preferences.keepAside(kLaunchHistoryKey).has_value();
+}
+
+void AppDelegate::sendLaunchScores() {
+    if (!webView || !boardReady_) return;
+    nlohmann::json scores = nlohmann::json::object();
+    for (const auto& [linkId, score] : launchHistory_.scores(secondsNow())) scores[linkId] = score;
+    // Pages without a find box that ranks have no such function.
+    webView->evaluateJavaScript(
+        "window.setLaunchScores && setLaunchScores(" +
+        scores.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ")");
+}
+
+void AppDelegate::linkStarted(const std::string& linkId) {
+    if (historyWritable_) {
+        launchHistory_.record(linkId, secondsNow());
+        std::set<std::string> linkIds;
+        for (const auto& group : groups)
+            for (const auto& link : group.links) linkIds.insert(link.id);
+        launchHistory_.keepOnly(linkIds);
+        const auto written = platform_.preferences.setData(kLaunchHistoryKey, launchHistory_.encode());
+        if (!written.ok && !historyFailTold_) {
+            historyFailTold_ = true;
+            tellUser({Notice::Kind::Info, "Vantarel could not note which links you run",
+                      "The find box ranks links without it. " + written.error});
+        }
+        sendLaunchScores();
+    }
+    if (settings_.hideAfterLaunch() && mainWindow && mainWindow->isVisible()) mainWindow->orderOut();
+}
+
+}  // namespace vantarel

@@ -1,0 +1,341 @@
+// The global shortcut through the desktop portal: one GlobalShortcuts session
+// for the program's life, with our one shortcut bound in it.
+#include "platform/gtk/shell/portal_shortcut.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/shell/portal_request.h"
+#include "settings/chord.h"
+
+namespace vantarel::gtkshell {
+
+namespace {
+
+constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
+constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
+// A session the portal closed is asked for again after a pause, so that a
+// portal closing every session is not asked in a tight loop.
+constexpr guint kReopenDelayMs = 1000;
+
+using State = platform::ShortcutStatus::State;
+
+// Our shortcut's trigger description among BindShortcuts' results ("" when
+// the portal gives none); nothing when our shortcut is not among them.
+std::optional<std::string> boundTrigger(GVariant* results) {
+    if (!results) return std::nullopt;
+    GVariantPtr shortcuts(
+        g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
+    if (!shortcuts) return std::nullopt;
+    for (gsize i = 0; i < g_variant_n_children(shortcuts.get()); ++i) {
+        const gchar* id = nullptr;
+        GVariant* properties = nullptr;
+        g_variant_get_child(shortcuts.get(), i, "(&s@a{sv})", &id, &properties);
+        GVariantPtr owned(properties);
+        if (std::string(id) != kPortalShortcutId) continue;
+        const gchar* trigger = nullptr;
+        if (g_variant_lookup(properties, "trigger_description", "&s", &trigger)) return trigger;
+        return std::string();
+    }
+    return std::nullopt;
+}
+
+// The session handle CreateSession's results name: documented as a string,
+// sent as an object path by some portals.
+std::string sessionHandle(GVariant* results) {
+    if (!results) return {};
+    GVariantPtr value(g_variant_lookup_value(results, "session_handle", nullptr));
+    if (value && (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ||
+                  g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)))
+        return g_variant_get_string(value.get(), nullptr);
+    return {};
+}
+
+class PortalShortcut : public std::enable_shared_from_this<PortalShortcut> {
+public:
+    PortalShortcut(GDBusConnection* bus, const platform::Chord& chord,
+                   std::function<void(const platform::KeyEvent&)> handler,
+                   std::function<void(const platform::ShortcutStatus&)> status)
+        : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
+          chord_(chord),
+          handler_(std::move(handler)),
+          status_(std::move(status)) {}
+
+    void start() {
+        report({State::Waiting});
+        activatedId_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), kPortalBusName, kShortcutsInterface, "Activated", kPortalObjectPath,
+            nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::onActivated, weakSelf(),
+            &deleteWeak);
+        // Auto-start: a portal is usually started by the bus on first use.
+        watchId_ = g_bus_watch_name_on_connection(
+            bus_.get(), kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
+            [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+                if (auto self = lock(data)) self->appeared();
+            },
+            [](GDBusConnection*, const gchar*, gpointer data) {
+                if (auto self = lock(data)) self->vanished();
+            },
+            weakSelf(), &deleteWeak);
+    }
+
+    void stop() {
+        stopped_ = true;
+        if (watchId_) g_bus_unwatch_name(watchId_);
+        if (activatedId_) g_dbus_connection_signal_unsubscribe(bus_.get(), activatedId_);
+        watchId_ = activatedId_ = 0;
+        if (!sessionPath_.empty())
+            g_dbus_connection_call(bus_.get(), kPortalBusName, sessionPath_.c_str(),
+                                   kSessionInterface, "Close", nullptr, nullptr,
+                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+        forgetSession();
+    }
+
+private:
+    using Weak = std::weak_ptr<PortalShortcut>;
+    gpointer weakSelf() { return new Weak(weak_from_this()); }
+    static void deleteWeak(gpointer data) { delete static_cast<Weak*>(data); }
+    static std::shared_ptr<PortalShortcut> lock(gpointer data) {
+        auto self = static_cast<Weak*>(data)->lock();
+        return self && !self->stopped_ ? self : nullptr;
+    }
+
+    void appeared() {
+        seen_ = true;
+        forgetSession();
+        // A portal without the interface (no backend offers it) says so here.
+        cancellable_.reset(g_cancellable_new());
+        g_dbus_connection_call(
+            bus_.get(), kPortalBusName, kPortalObjectPath, "org.freedesktop.DBus.Properties",
+            "Get", g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
+                GError* error = nullptr;
+                GVariantPtr reply(
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+                GErrorPtr owned(error);
+                auto self = lock(weak.get());
+                if (!self || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+                if (error)
+                    self->unavailable(std::string("the desktop portal has no global shortcuts (") +
+                                      error->message + ")");
+                else
+                    self->createSession();
+            },
+            weakSelf());
+    }
+
+    void vanished() {
+        forgetSession();
+        if (!seen_) {
+            unavailable("no desktop portal on the session bus");
+            return;
+        }
+        report({State::Waiting,
+                "The desktop’s shortcut service has stopped; Vantarel asks again once it is back."});
+    }
+
+    void createSession() {
+        const std::string token = portalToken();
+        const std::string sessionToken = portalToken();
+        // Listening before asking: the portal may close the session at once.
+        listenForClose(portalHandlePath(bus_.get(), "session", sessionToken));
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                              g_variant_new_string(sessionToken.c_str()));
+        ask("CreateSession", g_variant_new("(a{sv})", &options), token,
+            &PortalShortcut::sessionCreated);
+    }
+
+    void sessionCreated(const PortalResponse& response) {
+        if (!succeeded(response, "CreateSession")) return;
+        const std::string handle = sessionHandle(response.results.get());
+        if (!handle.empty() && handle != sessionPath_) listenForClose(handle);
+        bind();
+    }
+
+    void bind() {
+        const std::string token = portalToken();
+        const std::string trigger = portalTrigger(chord_);
+        GVariantBuilder properties;
+        g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&properties, "{sv}", "description",
+                              g_variant_new_string(kPortalShortcutDescription));
+        g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
+                              g_variant_new_string(trigger.c_str()));
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        g_variant_builder_add(&shortcuts, "(sa{sv})", kPortalShortcutId, &properties);
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        ask("BindShortcuts",
+            g_variant_new("(oa(sa{sv})sa{sv})", sessionPath_.c_str(), &shortcuts, "", &options),
+            token, &PortalShortcut::shortcutsBound);
+    }
+
+    void shortcutsBound(const PortalResponse& response) {
+        if (!succeeded(response, "BindShortcuts")) return;
+        const auto trigger = boundTrigger(response.results.get());
+        if (!trigger) {
+            taken("the results do not hold it");
+            return;
+        }
+        bound_ = true;
+        report({State::Active, "", *trigger});
+    }
+
+    // Whether the portal did what was asked; tells the user when not.
+    bool succeeded(const PortalResponse& response, const char* method) {
+        if (!response.code) {
+            const std::string detail = std::string(method) + " failed: " + response.error;
+            if (response.methodMissing) unavailable("the desktop portal's " + detail);
+            else taken(detail);
+            return false;
+        }
+        if (*response.code != 0) {
+            taken(std::string(method) + (*response.code == 1 ? " was cancelled" : " was refused"));
+            return false;
+        }
+        return true;
+    }
+
+    void ask(const char* method, GVariant* parameters, const std::string& token,
+             void (PortalShortcut::*then)(const PortalResponse&)) {
+        Weak weak = weak_from_this();
+        request_ = std::make_unique<PortalRequest>(
+            bus_.get(), kShortcutsInterface, method, parameters, token,
+            [weak, then](PortalResponse response) {
+                auto self = weak.lock();
+                if (self && !self->stopped_) ((*self).*then)(response);
+            });
+    }
+
+    void listenForClose(const std::string& path) {
+        if (closedId_) g_dbus_connection_signal_unsubscribe(bus_.get(), closedId_);
+        sessionPath_ = path;
+        closedId_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), kPortalBusName, kSessionInterface, "Closed", path.c_str(), nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+               gpointer data) {
+                if (auto self = lock(data)) self->sessionClosed();
+            },
+            weakSelf(), &deleteWeak);
+    }
+
+    void sessionClosed() {
+        forgetSession();
+        report({State::Waiting, "The desktop ended Vantarel’s shortcut session; Vantarel asks again."});
+        reopen_.reset(g_timeout_add_full(
+            G_PRIORITY_DEFAULT, kReopenDelayMs,
+            [](gpointer data) -> gboolean {
+                if (auto self = lock(data)) {
+                    self->reopen_.forget();
+                    self->createSession();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            weakSelf(), &deleteWeak));
+    }
+
+    static void onActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                            const gchar*, GVariant* parameters, gpointer data) {
+        auto self = lock(data);
+        if (!self || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
+        const gchar* session = nullptr;
+        const gchar* id = nullptr;
+        guint64 timestamp = 0;
+        GVariant* options = nullptr;
+        g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, &timestamp, &options);
+        GVariantPtr owned(options);
+        if (!self->bound_ || self->sessionPath_ != session || std::string(id) != kPortalShortcutId)
+            return;
+        platform::KeyEvent event;
+        event.code = self->chord_.code;
+        event.modifiers = self->chord_.modifiers;
+        const gchar* token = nullptr;
+        if (g_variant_lookup(options, "activation_token", "&s", &token)) event.activationToken = token;
+        // The handler may drop the token; keep the callable alive.
+        auto handler = self->handler_;
+        if (handler) handler(event);
+    }
+
+    void forgetSession() {
+        if (cancellable_) g_cancellable_cancel(cancellable_.get());
+        request_.reset();
+        reopen_.reset();
+        if (closedId_) g_dbus_connection_signal_unsubscribe(bus_.get(), closedId_);
+        closedId_ = 0;
+        sessionPath_.clear();
+        bound_ = false;
+    }
+
+    void taken(const std::string& detail) {
+        const std::string text = chordText(chord_);
+        std::fprintf(stderr, "vantarel: the desktop portal did not bind the global shortcut %s: %s\n",
+                     text.c_str(), detail.c_str());
+        report({State::Taken, "The desktop did not give Vantarel the shortcut " + text + "."});
+    }
+
+    void unavailable(const std::string& detail) {
+        std::fprintf(stderr, "vantarel: %s\n", detail.c_str());
+        report({State::Unavailable, "This desktop lets no program have a shortcut of its own."});
+    }
+
+    void report(const platform::ShortcutStatus& status) {
+        if (stopped_) return;
+        if (last_ && last_->state == status.state && last_->reason == status.reason &&
+            last_->trigger == status.trigger)
+            return;
+        last_ = status;
+        auto callback = status_;
+        if (callback) callback(status);
+    }
+
+    GObjectPtr<GDBusConnection> bus_;
+    platform::Chord chord_;
+    std::function<void(const platform::KeyEvent&)> handler_;
+    std::function<void(const platform::ShortcutStatus&)> status_;
+    guint watchId_ = 0;
+    guint activatedId_ = 0;
+    guint closedId_ = 0;
+    GObjectPtr<GCancellable> cancellable_;
+    std::unique_ptr<PortalRequest> request_;
+    // The session asked for or had, even before the portal confirms it.
+    std::string sessionPath_;
+    bool bound_ = false;
+    bool seen_ = false;  // the portal was on the bus since start
+    bool stopped_ = false;
+    SourceId reopen_;
+    std::optional<platform::ShortcutStatus> last_;
+};
+
+class PortalToken final : public platform::MonitorToken {
+public:
+    explicit PortalToken(std::shared_ptr<PortalShortcut> shortcut)
+        : shortcut_(std::move(shortcut)) {}
+    ~PortalToken() override { shortcut_->stop(); }
+
+private:
+    std::shared_ptr<PortalShortcut> shortcut_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::MonitorToken> bindPortalShortcut(
+    GDBusConnection* bus, const platform::Chord& chord,
+    std::function<void(const platform::KeyEvent&)> handler,
+    std::function<void(const platform::ShortcutStatus&)> status) {
+    auto shortcut =
+        std::make_shared<PortalShortcut>(bus, chord, std::move(handler), std::move(status));
+    shortcut->start();
+    return std::make_unique<PortalToken>(std::move(shortcut));
+}
+
+}  // namespace vantarel::gtkshell

@@ -1,0 +1,204 @@
+#include "settings/chord.h"
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace vantarel {
+namespace {
+
+using platform::Chord;
+
+struct NamedKey {
+    std::string_view code;    // as pages name it, and as written in a chord
+    std::string_view keysym;  // as X and the portal name it
+};
+
+// Keys beyond letters, digits and F1..F24 that a shortcut may use.
+constexpr NamedKey kNamedKeys[] = {
+    {"Space", "space"},           {"Tab", "Tab"},
+    {"Enter", "Return"},          {"Backspace", "BackSpace"},
+    {"Delete", "Delete"},         {"Insert", "Insert"},
+    {"Home", "Home"},             {"End", "End"},
+    {"PageUp", "Page_Up"},        {"PageDown", "Page_Down"},
+    {"ArrowLeft", "Left"},        {"ArrowRight", "Right"},
+    {"ArrowUp", "Up"},            {"ArrowDown", "Down"},
+    {"Minus", "minus"},           {"Equal", "equal"},
+    {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
+    {"Backslash", "backslash"},   {"Semicolon", "semicolon"},
+    {"Quote", "apostrophe"},      {"Backquote", "grave"},
+    {"Comma", "comma"},           {"Period", "period"},
+    {"Slash", "slash"},           {"Numpad0", "KP_0"},
+    {"Numpad1", "KP_1"},          {"Numpad2", "KP_2"},
+    {"Numpad3", "KP_3"},          {"Numpad4", "KP_4"},
+    {"Numpad5", "KP_5"},          {"Numpad6", "KP_6"},
+    {"Numpad7", "KP_7"},          {"Numpad8", "KP_8"},
+    {"Numpad9", "KP_9"},          {"NumpadAdd", "KP_Add"},
+    {"NumpadSubtract", "KP_Subtract"}, {"NumpadMultiply", "KP_Multiply"},
+    {"NumpadDivide", "KP_Divide"}, {"NumpadDecimal", "KP_Decimal"},
+    {"NumpadEnter", "KP_Enter"},  {"Pause", "Pause"},
+    {"PrintScreen", "Print"},     {"ScrollLock", "Scroll_Lock"},
+};
+
+struct ModifierName {
+    platform::Modifier bit;
+    std::string_view text;
+    std::string_view portal;
+};
+
+constexpr std::array<ModifierName, 4> kModifierOrder{{
+    {platform::kModifierCommand, "Super", "LOGO"},
+    {platform::kModifierControl, "Ctrl", "CTRL"},
+    {platform::kModifierOption, "Alt", "ALT"},
+    {platform::kModifierShift, "Shift", "SHIFT"},
+}};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+const NamedKey* namedKey(std::string_view code, bool ignoreCase) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (ignoreCase ? equalsIgnoringCase(key.code, code) : key.code == code) return &key;
+    }
+    return nullptr;
+}
+
+bool isLetterCode(std::string_view code) {
+    return code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z';
+}
+
+bool isDigitCode(std::string_view code) {
+    return code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9';
+}
+
+// 1..24 for "F1".."F24", else 0.
+int functionNumber(std::string_view code) {
+    if (code.size() < 2 || code.size() > 3 || (code[0] != 'F' && code[0] != 'f')) return 0;
+    int number = 0;
+    for (char c : code.substr(1)) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    if (code[1] == '0') return 0;
+    return number >= 1 && number <= 24 ? number : 0;
+}
+
+bool isKnownKey(std::string_view code) {
+    return isLetterCode(code) || isDigitCode(code) || functionNumber(code) ||
+           namedKey(code, false);
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<platform::Modifier> parseModifier(std::string_view word) {
+    for (std::string_view name : {"super", "meta", "logo", "win", "cmd", "command"})
+        if (equalsIgnoringCase(word, name)) return platform::kModifierCommand;
+    for (std::string_view name : {"ctrl", "control"})
+        if (equalsIgnoringCase(word, name)) return platform::kModifierControl;
+    for (std::string_view name : {"alt", "option"})
+        if (equalsIgnoringCase(word, name)) return platform::kModifierOption;
+    if (equalsIgnoringCase(word, "shift")) return platform::kModifierShift;
+    return std::nullopt;
+}
+
+std::optional<std::string> parseKey(std::string_view word) {
+    if (word.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        if (c >= 'A' && c <= 'Z') return std::string("Key") + c;
+        if (c >= '0' && c <= '9') return std::string("Digit") + c;
+        return std::nullopt;
+    }
+    if (int number = functionNumber(word)) return "F" + std::to_string(number);
+    if (const NamedKey* key = namedKey(word, true)) return std::string(key->code);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string chordText(const Chord& chord) {
+    std::string text;
+    for (const auto& modifier : kModifierOrder) {
+        if (chord.modifiers & modifier.bit) {
+            text += modifier.text;
+            text += '+';
+        }
+    }
+    if (isLetterCode(chord.code)) text += chord.code[3];
+    else if (isDigitCode(chord.code)) text += chord.code[5];
+    else text += chord.code;
+    return text;
+}
+
+std::optional<Chord> parseChord(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t plus = text.find('+', start);
+        words.push_back(trim(text.substr(start, plus == std::string_view::npos ? plus : plus - start)));
+        if (plus == std::string_view::npos) break;
+        start = plus + 1;
+    }
+    Chord chord;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const auto modifier = parseModifier(words[i]);
+        if (!modifier) return std::nullopt;
+        chord.modifiers |= *modifier;
+    }
+    auto key = parseKey(words.back());
+    if (!key) return std::nullopt;
+    chord.code = std::move(*key);
+    if (!isUsableChord(chord)) return std::nullopt;
+    return chord;
+}
+
+bool isUsableChord(const Chord& chord) {
+    if (!isKnownKey(chord.code)) return false;
+    if (functionNumber(chord.code)) return true;
+    constexpr std::uint32_t strong =
+        platform::kModifierCommand | platform::kModifierControl | platform::kModifierOption;
+    return (chord.modifiers & strong) != 0;
+}
+
+std::string portalTrigger(const Chord& chord) {
+    std::string text;
+    for (const auto& modifier : kModifierOrder) {
+        if (chord.modifiers & modifier.bit) {
+            text += modifier.portal;
+            text += '+';
+        }
+    }
+    if (isLetterCode(chord.code)) {
+        text += static_cast<char>(std::tolower(static_cast<unsigned char>(chord.code[3])));
+    } else if (isDigitCode(chord.code)) {
+        text += chord.code[5];
+    } else if (const NamedKey* key = namedKey(chord.code, false)) {
+        text += key->keysym;
+    } else {
+        text += chord.code;  // F1..F24 are their own keysym names
+    }
+    return text;
+}
+
+bool isChordPress(const Chord& chord, const platform::KeyEvent& event) {
+    return !chord.code.empty() && event.code == chord.code &&
+           (event.modifiers & chord.modifiers) == chord.modifiers;
+}
+
+bool matchesChord(const Chord& chord, const platform::KeyEvent& event) {
+    return !event.isRepeat && isChordPress(chord, event);
+}
+
+}  // namespace vantarel
