@@ -93,5 +93,11 @@ unset DISPLAY
 export WAYLAND_DISPLAY="$socket" GDK_BACKEND=wayland
 cd "$here"
 status=0
-dbus-run-session -- /usr/bin/python3 -m unittest -v "$@" || status=$?
+# A process group of its own: services the session bus started for the program
+# (the accessibility bus, say) have no display to outlive on Wayland and would
+# keep this test's output open; they end with the group.
+setsid dbus-run-session -- /usr/bin/python3 -m unittest -v "$@" &
+session=$!
+wait "$session" || status=$?
+kill -TERM -- "-$session" 2>/dev/null || true
 exit "$status"
