@@ -48,7 +48,7 @@ while(TRUE)
   endif()
   math(EXPR _name_length "${_end} - ${_open_length}")
   string(SUBSTRING "${_rest}" ${_open_length} ${_name_length} _name)
-  # a plain file name: the parts stay in the skeleton's folder
+  # a plain file name: the pieces stay in the skeleton's folder
   if(NOT _name MATCHES "^[A-Za-z0-9_-]+\\.(css|js)$")
     message(FATAL_ERROR "${PAGE}: '${_name}' is not the name of a .css or .js file beside it")
   endif()
@@ -65,11 +65,11 @@ while(TRUE)
   if(NOT _text MATCHES "\n$")
     message(FATAL_ERROR "${_dir}/${_name}: empty, or its last line has no end")
   endif()
-  # A part is inserted as it is: it must not look like a marker or a
+  # A piece is inserted as it is: it must not look like a marker or a
   # placeholder, nor close the element it sits in.
   string(FIND "${_text}" "@include" _marker)
   if(NOT _marker EQUAL -1)
-    message(FATAL_ERROR "${_dir}/${_name}: parts are not scanned for includes; remove '@include'")
+    message(FATAL_ERROR "${_dir}/${_name}: pieces are not scanned for includes; remove '@include'")
   endif()
   if(_text MATCHES "{{[A-Za-z0-9_ ]*}}")
     message(FATAL_ERROR "${_dir}/${_name}: '${CMAKE_MATCH_0}' would be taken for a placeholder of the program")

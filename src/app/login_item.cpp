@@ -7,6 +7,15 @@ std::vector<std::string> loginArguments(bool startHidden) {
     return {};
 }
 
+namespace {
+
+Notice settingNotSaved() {
+    return {Notice::Kind::Error, "The setting could not be saved",
+            "Vantarel’s settings file could not be written."};
+}
+
+}  // namespace
+
 bool AppDelegate::isAutoStartEnabled() {
     auto& item = platform_.loginItem;
     return item.isSupported() && item.status() == platform::LoginItemStatus::Enabled;
@@ -23,8 +32,7 @@ void AppDelegate::toggleAutoStart() {
 void AppDelegate::toggleStartHidden() {
     const bool on = !settings_.startHidden();
     if (!settings_.setStartHidden(on)) {
-        tellUser({Notice::Kind::Error, "The setting could not be saved",
-                  "Vantarel’s settings file could not be written."});
+        tellUser(settingNotSaved());
         return;
     }
     auto& item = platform_.loginItem;
@@ -34,10 +42,7 @@ void AppDelegate::toggleStartHidden() {
 }
 
 void AppDelegate::toggleHideAfterLaunch() {
-    if (!settings_.setHideAfterLaunch(!settings_.hideAfterLaunch())) {
-        tellUser({Notice::Kind::Error, "The setting could not be saved",
-                  "Vantarel’s settings file could not be written."});
-    }
+    if (!settings_.setHideAfterLaunch(!settings_.hideAfterLaunch())) tellUser(settingNotSaved());
 }
 
 }  // namespace vantarel

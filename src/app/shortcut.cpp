@@ -1,6 +1,7 @@
 // The global shortcut: the user's chord, asked of the desktop, and what the
 // user is told when the desktop cannot give it.
 #include "app/app_delegate.h"
+#include "board/message_members.h"
 #include "board/template_fill.h"
 #include "library/json_form.h"
 #include "settings/chord.h"
@@ -135,9 +136,7 @@ void AppDelegate::shortcutDialogClosed() {
 }
 
 void AppDelegate::saveShortcutFromDialog(const MessageBody& body) {
-    const auto text = body.contains("shortcut") && body["shortcut"].is_string()
-                          ? std::optional<std::string>(body["shortcut"].get<std::string>())
-                          : std::nullopt;
+    const auto text = stringMember(body, "shortcut");
     const auto chord = text ? parseChord(*text) : std::nullopt;
     if (!chord) return;  // the page offers no Save for such a chord
     if (!settings_.setShortcut(*chord)) {

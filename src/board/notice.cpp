@@ -6,15 +6,12 @@
 #include "app/app_delegate.h"
 
 namespace vantarel {
-namespace {
 
 // ASCII-only JSON is a valid script literal; bytes that are not UTF-8 (a
 // child's error output may hold any) become U+FFFD instead of failing.
 std::string scriptLiteral(const nlohmann::json& value) {
     return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
-
-}  // namespace
 
 std::string noticeScript(const Notice& notice) {
     nlohmann::json body = {{"kind", notice.kind == Notice::Kind::Error ? "error" : "info"},

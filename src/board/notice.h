@@ -34,6 +34,9 @@ inline constexpr const char* kUndoNoticeId = "undo";
 inline constexpr const char* kSaveNoticeId = "library-save";
 inline constexpr const char* kStoreNoticeId = "library-file";
 
+// `value` written as a script literal for a page call.
+std::string scriptLiteral(const nlohmann::json& value);
+
 // The board page call that shows `notice` (text only, never markup).
 std::string noticeScript(const Notice& notice);
 

@@ -37,9 +37,8 @@ void AppDelegate::sendLaunchScores() {
     nlohmann::json scores = nlohmann::json::object();
     for (const auto& [linkId, score] : launchHistory_.scores(secondsNow())) scores[linkId] = score;
     // Pages without a find box that ranks have no such function.
-    webView->evaluateJavaScript(
-        "window.setLaunchScores && setLaunchScores(" +
-        scores.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ")");
+    webView->evaluateJavaScript("window.setLaunchScores && setLaunchScores(" +
+                                scriptLiteral(scores) + ")");
 }
 
 void AppDelegate::linkStarted(const std::string& linkId) {

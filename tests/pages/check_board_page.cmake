@@ -1,5 +1,5 @@
 # The board page as the program loads it must stand on its own: it is given
-# to the web view as text, with no base address, so a part left out or a file
+# to the web view as text, with no base address, so a piece left out or a file
 # it points to would be missing without a word.
 #
 #   cmake [-DPAGE_FILE=<built main.html>] -P check_board_page.cmake
