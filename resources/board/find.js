@@ -4,43 +4,93 @@
   // nothing saved, and an empty box leaves the board as it was.
   const filter = document.getElementById('filter');
   const findStatus = document.getElementById('find-status');
+  // The status text changes in place: replacing its text node between two
+  // keystrokes ends the field's undo step, and Ctrl+Z then takes back one letter.
+  const statusText = findStatus.appendChild(document.createTextNode(''));
   const launchScores = new Map();
   let results = [];            // ranked hits of the current query
   let selected = -1;
   let findTimer = 0;
-  let opened = [];             // collapsed group elements opened for this query
-  let marked = [];             // rows carrying find classes
+  let selectionFrame = 0;
   let fading = false;
+  // What the board shows now, changed by difference on each run: with
+  // thousands of rows, touching only the ones whose state changed keeps a
+  // keystroke from restyling the whole board.
+  let hitLinks = new Set();    // link records among the results
+  let hitGroups = new Set();   // group records holding a result
+  let openGroups = new Set();  // collapsed group records opened for this query
+  let selectedRow = null;
 
   const launchScore = (id) => launchScores.get(id) || 0;
 
-  function clearMarks() {
-    for (const row of marked) {
-      row.classList.remove('find-hit', 'find-selected');
-      const main = row.firstElementChild;
-      main.removeAttribute('id');
-      main.removeAttribute('aria-selected');
-    }
-    marked = [];
-    for (const el of opened) el.classList.remove('find-open');
-    opened = [];
+  // Rows and groups built or rebuilt while a query stands take its marks.
+  const setRow = Map.prototype.set.bind(linkEl);
+  linkEl.set = (l, row) => {
+    if (hitLinks.has(l)) row.classList.add('find-hit');
+    return setRow(l, row);
+  };
+  const setGroup = Map.prototype.set.bind(groupEl);
+  groupEl.set = (g, el) => {
+    if (hitGroups.has(g)) el.classList.add('find-has-hit');
+    if (openGroups.has(g)) el.classList.add('find-open');
+    return setGroup(g, el);
+  };
+
+  // Adds `cls` to the elements of what is in `next` and not in `prev`, and
+  // takes it off what left.
+  function swapMarks(prev, next, elOf, cls) {
+    for (const x of prev) if (!next.has(x)) { const el = elOf(x); if (el) el.classList.remove(cls); }
+    for (const x of next) if (!prev.has(x)) { const el = elOf(x); if (el) el.classList.add(cls); }
   }
 
   function showSelection(scroll) {
-    for (const row of marked) {
-      row.classList.remove('find-selected');
-      row.firstElementChild.removeAttribute('id');
-      row.firstElementChild.removeAttribute('aria-selected');
-    }
     const hit = results[selected];
-    const row = hit && linkEl.get(hit.link);
+    const row = hit ? linkEl.get(hit.link) : null;   // built on demand
+    if (row !== selectedRow) {
+      if (selectedRow) {
+        selectedRow.classList.remove('find-selected');
+        selectedRow.firstElementChild.removeAttribute('id');
+        selectedRow.firstElementChild.removeAttribute('aria-selected');
+      }
+      selectedRow = row;
+      if (row) {
+        row.classList.add('find-selected');
+        row.firstElementChild.id = 'find-selected';
+        row.firstElementChild.setAttribute('aria-selected', 'true');
+      }
+    }
     if (!row) { filter.removeAttribute('aria-activedescendant'); return; }
-    row.classList.add('find-selected');
-    const main = row.firstElementChild;
-    main.id = 'find-selected';
-    main.setAttribute('aria-selected', 'true');
-    filter.setAttribute('aria-activedescendant', main.id);
-    if (scroll) row.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    filter.setAttribute('aria-activedescendant', 'find-selected');
+    if (scroll && !selectionFrame) selectionFrame = requestAnimationFrame(scrollToSelection);
+  }
+
+  // Once per frame, after that frame's style: reading a rect straight after
+  // the marks changed would lay out the whole board synchronously.
+  function scrollToSelection() {
+    selectionFrame = 0;
+    const row = selectedRow;
+    if (!row || !row.isConnected) return;
+    const r = row.getBoundingClientRect();
+    if (!r.width && !r.height) return;
+    const body = row.closest('.group-body');
+    for (const box of [scroller, body]) {
+      if (!box) continue;
+      const b = box.getBoundingClientRect();
+      if (r.top < b.top || r.bottom > b.bottom || r.left < b.left || r.right > b.right) {
+        row.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        return;
+      }
+    }
+  }
+
+  const groupElOf = (g) => groupEl.get(g);
+  function applyMarks(nextLinks, nextGroups, nextOpen) {
+    swapMarks(hitLinks, nextLinks, builtRow, 'find-hit');   // rows not built yet take it when built
+    swapMarks(hitGroups, nextGroups, groupElOf, 'find-has-hit');
+    swapMarks(openGroups, nextOpen, groupElOf, 'find-open');
+    hitLinks = nextLinks;
+    hitGroups = nextGroups;
+    openGroups = nextOpen;
   }
 
   function runFind(keepSelection) {
@@ -48,33 +98,29 @@
     findTimer = 0;
     const q = filter.value;
     const keep = keepSelection && results[selected] ? results[selected].link : null;
-    clearMarks();
     results = rankLinks(q, groups, launchScore);
     const active = queryWords(q).length > 0;
-    board.classList.toggle('finding', active);
+    if (board.classList.contains('finding') !== active) board.classList.toggle('finding', active);
     fading = active;
     if (!active) {
       selected = -1;
-      filter.removeAttribute('aria-activedescendant');
-      findStatus.textContent = '';
+      applyMarks(new Set(), new Set(), new Set());
+      showSelection(false);
+      statusText.data = '';
       findStatus.hidden = true;
       return;
     }
+    const nextLinks = new Set(), nextGroups = new Set(), nextOpen = new Set();
     for (const hit of results) {
-      const row = linkEl.get(hit.link);
-      if (!row) continue;
-      row.classList.add('find-hit');
-      marked.push(row);
-      const el = groupEl.get(hit.group);
-      if (el && hit.group.collapsed && !el.classList.contains('find-open')) {
-        el.classList.add('find-open');
-        opened.push(el);
-      }
+      nextLinks.add(hit.link);
+      nextGroups.add(hit.group);
+      if (hit.group.collapsed) nextOpen.add(hit.group);
     }
+    applyMarks(nextLinks, nextGroups, nextOpen);
     const at = keep ? results.findIndex((h) => h.link === keep) : -1;
     selected = results.length ? Math.max(at, 0) : -1;
     const n = results.length;
-    findStatus.textContent = n === 0 ? 'No links match' : n === 1 ? '1 link matches' : n + ' links match';
+    statusText.data = n === 0 ? 'No links match' : n === 1 ? '1 link matches' : n + ' links match';
     findStatus.hidden = false;
     showSelection(true);
   }

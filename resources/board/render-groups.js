@@ -3,8 +3,11 @@
     if (!el) return;
     const list = el._links;
     const frag = document.createDocumentFragment();
-    for (const l of g.links) frag.appendChild(linkEl.get(l) || buildLink(l));
+    const n = Math.min(el._want, g.links.length);
+    for (let i = 0; i < n; i++) frag.appendChild(builtRow(g.links[i]) || buildLink(g.links[i]));
     list.replaceChildren(frag);
+    keepRoom(el, g);
+    syncListStop(g);
   }
 
   function placeGroup(g, el) {
@@ -35,9 +38,9 @@
     setCollapsed(el, g.collapsed);
     placeGroup(g, el);
     groupEl.set(g, el);
-    const frag = document.createDocumentFragment();
-    for (const l of g.links) frag.appendChild(buildLink(l));
-    el._links.appendChild(frag);
+    el._want = 0;
+    growRows(g, firstRows(g));
+    syncListStop(g);
     return el;
   }
 
@@ -71,6 +74,7 @@
     const frag = document.createDocumentFragment();
     for (const g of groups) frag.appendChild(buildGroup(g));
     board.replaceChildren(frag);
+    watchRows();
     sizeBoard();
     updateStats();
   }

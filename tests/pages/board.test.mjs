@@ -530,7 +530,8 @@ describe('undo and redo keys', () => {
   it('in the find box the keys undo the typing and post nothing', async () => {
     const { page, context, posted } = await board(exampleLibrary());
     await page.click('#filter');
-    await page.keyboard.type('server');
+    // typed at a person's pace, so the find runs between the keystrokes
+    await page.keyboard.type('server', { delay: 150 });
     await page.keyboard.press('Control+z');
     assert.equal(await page.inputValue('#filter'), '', 'the field undid its typing');
     for (const k of ['Control+Shift+Z', 'Control+y']) await page.keyboard.press(k);
@@ -886,7 +887,10 @@ describe('a large library (1,000 groups, 10,000 links)', () => {
   it('renders, and a drag does not lay out the whole board on each move', async () => {
     const lib = bigLibrary();
     const { page, context, posted, errors } = await board(lib, { width: 1200, height: 800 });
-    assert.equal(await page.locator('.link').count(), 10000);
+    assert.equal(await page.locator('#stats').textContent(), '1000 groups · 10000 links');
+    // rows cost the page memory: groups far off have (almost) none yet
+    assert.equal(await groupLoc(page, 0).locator('.link').count(), 10);
+    assert.ok(await page.locator('.link').count() < 3000);
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
     const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
@@ -912,6 +916,44 @@ describe('a large library (1,000 groups, 10,000 links)', () => {
     const linkDuring = (await metric('LayoutDuration')) - t1;
     assert.equal((await posted())[0].action, 'moveLink');
     assert.ok(linkDuring < fullLayout * 5, `layout during a 60-step link drag took ${(linkDuring * 1000).toFixed(1)} ms; one full layout is ${(fullLayout * 1000).toFixed(1)} ms`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('builds the rows of a far group and of a long list as they come into view, and find reaches any link', async () => {
+    const lib = bigLibrary();
+    lib[0].links = Array.from({ length: 2000 }, (_, li) => link(`Long ${li}`, '📄', '#3b82f6', 'Chrome', `https://example.com/long/${li}`));
+    lib[0].h = 250; // clear of the group below it
+    const { page, context, posted, errors } = await board(lib, { width: 1200, height: 800 });
+    const countIn = (gi) => page.evaluate((i) => document.querySelectorAll('.group')[i].querySelectorAll('.link').length, gi);
+    assert.ok(await countIn(0) < 200, 'a long list starts with the rows it shows');
+    const last = groupLoc(page, 999);
+    assert.ok(await countIn(999) < 10);
+    await last.scrollIntoViewIfNeeded();
+    await page.waitForFunction(() => document.querySelectorAll('.group')[999].querySelectorAll('.link').length === 10);
+    assert.deepEqual((await titlesIn(page, 999)).slice(-1), ['Link 999.9 ·········']);
+
+    // the long list, scrolled to its end, ends with its last link, and its
+    // height was the whole list's from the start
+    const [before, after] = await page.evaluate(() => {
+      document.getElementById('scroller').scrollTo(0, 0);
+      const body = document.querySelector('.group .group-body');
+      const h = body.scrollHeight;
+      body.scrollTop = h;
+      return [h, body.scrollHeight];
+    });
+    await page.waitForFunction(() => document.querySelector('.group').querySelectorAll('.link').length === 2000);
+    assert.ok(Math.abs(after - before) < 2000 * 0.1, `list height ${before} px before, ${after} px once built`);
+    await rowLoc(page, 0, 1999).hover();
+    await rowLoc(page, 0, 1999).locator('.link-edit').click();
+    assert.deepEqual(await posted(), [{ action: 'editLink', linkId: lib[0].links[1999].id, groupId: lib[0].id }]);
+
+    // find selects and shows a link whose group was never near the view
+    await page.locator('#filter').fill('Link 640.3');
+    const hit = page.locator('.link.find-selected');
+    await hit.waitFor();
+    assert.equal(await hit.locator('.link-title').textContent(), 'Link 640.3 ···');
+    assert.ok(await hit.isVisible());
     assert.deepEqual(errors, []);
     await context.close();
   });

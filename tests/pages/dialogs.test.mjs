@@ -47,8 +47,8 @@ describe('link dialog', () => {
     assert.equal(await page.locator('.btn-delete, .btn-duplicate').count(), 0);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'title', 'the title field has the focus');
     await page.keyboard.type('  Team Wiki  ');
-    await page.getByRole('button', { name: 'Icon 🌐' }).click();
-    await page.getByRole('button', { name: 'Colour #a855f7' }).click();
+    await page.getByRole('radio', { name: 'Icon 🌐' }).click();
+    await page.getByRole('radio', { name: 'Colour #a855f7' }).click();
     await page.getByRole('radio', { name: 'Chrome', exact: true }).click();
     await page.fill('#payload', ' https://wiki.example.com/team\n');
     await page.click('#save');
@@ -323,9 +323,9 @@ describe('group dialog', () => {
     assert.equal(await page.inputValue('#bgColor'), '#2d3748');
     assert.equal(await page.inputValue('#icon'), '');
     await page.keyboard.type('Projects');
-    await page.getByRole('button', { name: 'Icon 💼' }).click();
-    await page.locator('#header-row').getByRole('button', { name: 'Colour #1e3a8a' }).click();
-    await page.locator('#bg-row').getByRole('button', { name: 'Colour #f1f5f9' }).click();
+    await page.getByRole('radio', { name: 'Icon 💼' }).click();
+    await page.locator('#header-row').getByRole('radio', { name: 'Colour #1e3a8a' }).click();
+    await page.locator('#bg-row').getByRole('radio', { name: 'Colour #f1f5f9' }).click();
     await page.click('#save');
     const msgs = await posted();
     assert.deepEqual(msgs, [{ action: 'saveGroup', title: 'Projects', headerColor: '#1e3a8a', bgColor: '#f1f5f9', icon: '💼' }]);

@@ -196,10 +196,13 @@ describe('walking and running results', () => {
     far[2].y = 1400;
     far[2].x = 1300;
     const { page, context } = await board(far, { width: 600, height: 400 });
-    const inView = (title) => page.locator('.link', { hasText: title }).evaluate((row) => {
+    const inView = (title) => page.evaluate((t) => {
+      // a far group may have no rows yet: the page builds them when needed
+      const row = [...document.querySelectorAll('.link')].find((el) => el.textContent.includes(t));
+      if (!row) return false;
       const r = row.getBoundingClientRect(), s = document.getElementById('scroller').getBoundingClientRect();
       return r.top >= s.top && r.bottom <= s.bottom && r.left >= s.left && r.right <= s.right;
-    });
+    }, title);
     assert.equal(await inView('Dev Docs'), false);
     await page.fill('#filter', 'doc');
     await page.waitForSelector('.find-selected');

@@ -1,0 +1,106 @@
+  // ---------- rows as they near the view ----------
+  // Every row is DOM and style the web process keeps, so a group gets its
+  // rows once it nears the viewport, and a long list gets them in pieces as
+  // its body scrolls. The rows not built yet keep their room (padding at the
+  // list's end), so scroll bars and drops see the whole list. Rows are only
+  // ever added: el._want is how many of the list's first links have rows
+  // (Infinity once all of them do).
+  const ROW_PITCH = 37;   // a row's 34 px and the gap after it
+  const AHEAD = 800;      // px beyond the view whose rows are built early
+  const builtRow = Map.prototype.get.bind(linkEl);
+
+  // Rows that fill a body scrolled to `top` and `height` tall, and a screen more.
+  const rowsFor = (top, height) => Math.ceil((top + height + AHEAD) / ROW_PITCH);
+
+  // At load nothing is scrolled yet, so the group's place says if it shows.
+  function firstRows(g) {
+    const x = clamp(g.x, 0, MAX_POS), y = clamp(g.y, 0, MAX_POS);
+    if (x > window.innerWidth + AHEAD || y > window.innerHeight + AHEAD) return 0;
+    return rowsFor(0, clamp(g.h, MIN_H, MAX_SIZE));
+  }
+
+  function keepRoom(el, g) {
+    const rest = g.links.length - el._links.childElementCount;
+    el._links.style.paddingBottom = rest > 0 ? rest * ROW_PITCH + 'px' : '';
+    el._links.classList.toggle('more', rest > 0);
+  }
+
+  function growRows(g, n) {
+    const el = groupEl.get(g);
+    if (!el) return;
+    if (n >= g.links.length) el._want = Infinity;
+    else if (n > el._want) el._want = n;
+    const have = el._links.childElementCount;
+    const upTo = Math.min(el._want, g.links.length);
+    if (upTo <= have) return;
+    const frag = document.createDocumentFragment();
+    for (let i = have; i < upTo; i++) frag.appendChild(builtRow(g.links[i]) || buildLink(g.links[i]));
+    el._links.appendChild(frag);
+    keepRoom(el, g);
+  }
+
+  function fillGroup(el) {
+    const g = el._group;
+    if (!el._near || el._want === Infinity || !el._body.getClientRects().length) return;
+    growRows(g, rowsFor(el._body.scrollTop, el._body.clientHeight));
+  }
+
+  // Which group holds a link; rebuilt when a link has moved since.
+  let owners = new Map();
+  function ownerOf(l) {
+    const g = owners.get(l);
+    if (g && g.links.includes(l)) return g;
+    owners = new Map();
+    for (const h of groups) for (const k of h.links) owners.set(k, h);
+    return owners.get(l) || null;
+  }
+
+  // Whoever asks for a link's row by name (focus, find, menus) gets one:
+  // the rows of its list are built up to it.
+  linkEl.get = (l) => {
+    const row = builtRow(l);
+    if (row && row.parentNode) return row;
+    const g = ownerOf(l);
+    if (g) growRows(g, g.links.indexOf(l) + 1);
+    return builtRow(l);
+  };
+
+  const sized = new ResizeObserver((entries) => {
+    for (const e of entries) fillGroup(e.target.parentElement);
+  });
+  const nearing = new IntersectionObserver((entries) => {
+    for (const e of entries) {
+      const el = e.target;
+      el._near = e.isIntersecting;
+      if (el._near && el._want !== Infinity) sized.observe(el._body);
+      else sized.unobserve(el._body);
+      fillGroup(el);
+    }
+  }, { root: scroller, rootMargin: AHEAD + 'px' });
+
+  let scrolled = new Set(), scrollFrame = 0;
+  board.addEventListener('scroll', (e) => {
+    const t = e.target;
+    if (!t.classList || !t.classList.contains('group-body')) return;
+    scrolled.add(t.parentElement);
+    if (!scrollFrame) scrollFrame = requestAnimationFrame(() => {
+      scrollFrame = 0;
+      const els = scrolled;
+      scrolled = new Set();
+      for (const el of els) fillGroup(el);
+    });
+  }, true);
+
+  // A focused row near the end of what is built brings the next rows, so
+  // the arrow keys never run out of rows before the list does.
+  board.addEventListener('focusin', (e) => {
+    const row = e.target.closest && e.target.closest('.link');
+    const el = row && row.closest('.group');
+    if (!el || el._want === Infinity) return;
+    const i = Array.prototype.indexOf.call(el._links.children, row);
+    if (i >= el._links.childElementCount - 10) growRows(el._group, i + 1 + Math.ceil(AHEAD / ROW_PITCH));
+  });
+
+  function watchRows() {
+    for (const el of groupEl.values()) nearing.observe(el);
+  }
