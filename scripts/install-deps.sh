@@ -24,6 +24,11 @@ packages=(
   xterm zsh fish tcsh
   # page tests
   chromium
+  # figures: the shortcut sent and the first drawing seen through the X server
+  libxtst-dev libxdamage-dev
+  # the Debian package and its checks
+  dpkg-dev lintian appstream librsvg2-bin man-db hicolor-icon-theme
+  python3-gi gir1.2-gtk-3.0
 )
 # Node.js may come from another packaging that bundles npm; only ask apt when absent.
 command -v node >/dev/null || packages+=(nodejs)

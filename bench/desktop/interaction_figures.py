@@ -4,9 +4,13 @@ page loaded, a group move to library.json replaced (10,000-link library),
 and CPU used while idle. Run through run-figures.sh (its own Xvfb and D-Bus).
 
 What each figure spans:
-- shortcut: from just before `xdotool key` starts to the X server's MapNotify
-  for the main window (seen by map_watch); xdotool's own start (a process
-  and an X connection) is inside the figure.
+- shortcut: from just before map_watch, already running and connected,
+  sends the chord through XTest, to the window being ready to type in: the
+  last of the X server's MapNotify, the X input focus entering the window
+  (both seen by map_watch) and the board page reporting that it has the
+  focus with the find box as its active element (a focus listener's wall
+  clock, performance.timeOrigin + performance.now()). Before each hide the
+  page's focus is moved off the find box, so the show path must put it back.
 - message figures start at the page's postMessage call (its wall clock,
   performance.timeOrigin + performance.now()) and end when this script sees
   the effect, polling every 0.2 ms or so: a new child of the program's main
@@ -22,11 +26,13 @@ What each figure spans:
 import argparse
 import json
 import os
+import queue
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,30 +84,124 @@ def children(pid):
         return set()
 
 
-def shortcut_figures(program, map_watch, runs):
+# Logs, in wall-clock ms, each moment the page or the find box gets the focus,
+# with whether the page then has the focus and the find box is active.
+FOCUS_PROBE = """(() => {
+  const f = document.getElementById('filter');
+  if (!window.__shown) {
+    const log = window.__shown = [];
+    const stamp = () => log.push([performance.timeOrigin + performance.now(),
+                                  document.hasFocus(), document.activeElement === f]);
+    window.addEventListener('focus', (e) => { if (e.target === window) stamp(); });
+    f.addEventListener('focus', stamp);
+  }
+  window.__shown.length = 0;
+  if (document.activeElement) document.activeElement.blur();
+  return document.activeElement !== f;
+})()"""
+
+
+class Watcher:
+    """map_watch on one window: presses chords and gives its stamped events."""
+
+    def __init__(self, map_watch, window):
+        self.process = subprocess.Popen([map_watch, window], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.events = queue.Queue()
+        assert self.process.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            name, at = line.split(maxsplit=1)
+            self.events.put((name, int(at) if name != "error" else at))
+
+    def press(self, chord):
+        self.process.stdin.write(f"key {chord}\n")
+        self.process.stdin.flush()
+
+    def until(self, wanted, timeout=5.0):
+        """{kind: first ns} of the kinds in `wanted` (others are dropped),
+        waiting at most `timeout` s for all of them."""
+        seen, deadline = {}, time.monotonic() + timeout
+        while set(wanted) - set(seen):
+            try:
+                name, at = self.events.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                break
+            if name == "error":
+                raise AssertionError(f"map_watch: {at}")
+            if name in wanted:
+                seen.setdefault(name, at)
+        return seen
+
+    def after_press(self, timeout=5.0):
+        """First ns of map, focusin and drawn (after the map) following the
+        next "sent", and that "sent"; waits at most `timeout` s for all."""
+        wanted = {"sent", "map", "focusin", "drawn"}
+        seen, deadline = {}, time.monotonic() + timeout
+        while wanted - set(seen):
+            try:
+                name, at = self.events.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                break
+            if name == "error":
+                raise AssertionError(f"map_watch: {at}")
+            if name == "sent":
+                seen = {"sent": at}
+            elif "sent" in seen and name in wanted and (name != "drawn" or "map" in seen):
+                seen.setdefault(name, at)
+        return seen
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.terminate()
+        self.process.wait()
+
+
+def shortcut_figures(program, map_watch, runs, chord="super+shift+l"):
+    """(mapped, X focus, first drawn, ready) spans in ms, and how many runs
+    never had the find box focused within 3 s."""
     window = subprocess.run(["xdotool", "search", "--name", f"^{MAIN_WINDOW}$"],
                             capture_output=True, text=True, check=True).stdout.split()[0]
-    watcher = subprocess.Popen([map_watch, window], stdout=subprocess.PIPE, text=True)
-    assert watcher.stdout.readline().strip() == "ready"
+    watcher = Watcher(map_watch, window)
+    clock_offset = time.time_ns() - time.monotonic_ns()
+    mapped, focused, drawn, ready, unfocused = [], [], [], [], 0
+    try:
+        for _ in range(runs):
+            assert program.evaluate(FOCUS_PROBE) is True
+            watcher.press(chord)
+            assert "unmap" in watcher.until({"unmap"}), "the shortcut did not hide the window"
+            time.sleep(0.2)
+            watcher.press(chord)
+            seen = watcher.after_press()
+            assert "map" in seen, "the shortcut did not show the window"
+            sent = seen["sent"]
 
-    def next_event(kind):
-        while True:
-            name, at = watcher.stdout.readline().split()
-            if name == kind:
-                return int(at)
+            def page_focused():
+                for at_ms, has_focus, on_find in program.evaluate("window.__shown"):
+                    if has_focus and on_find:
+                        return round(at_ms * 1e6) - clock_offset
+                return None
 
-    shown = []
-    for _ in range(runs):
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        next_event("unmap")
-        time.sleep(0.2)
-        start = time.monotonic_ns()
-        subprocess.run(["xdotool", "key", "super+shift+l"], check=True, timeout=10)
-        shown.append((next_event("map") - start) / 1e6)
-        time.sleep(0.2)
-    watcher.terminate()
-    watcher.wait()
-    return shown
+            try:
+                page = wait_for(page_focused, timeout=3.0, interval=0.02,
+                                what="the find box to have the focus")
+            except AssertionError:
+                page = None
+            mapped.append((seen["map"] - sent) / 1e6)
+            if "drawn" in seen:
+                drawn.append((seen["drawn"] - sent) / 1e6)
+            if "focusin" in seen:
+                focused.append((seen["focusin"] - sent) / 1e6)
+            if page is None or "focusin" not in seen:
+                unfocused += 1
+            else:
+                ready.append((max(seen["map"], seen["focusin"], page) - sent) / 1e6)
+            time.sleep(0.2)
+    finally:
+        watcher.stop()
+    return mapped, focused, drawn, ready, unfocused
 
 
 def click_figures(program, stamp_file, runs, link_id="L1"):
@@ -197,11 +297,18 @@ def idle_windows(program, seconds, count=3):
 
 def start(exe, scratch, templates, library_bytes, extra_env=None):
     program = Program(exe, scratch, templates, extra_env)
+    # a big board, or a busy machine, takes longer than a test allows
+    program.wait_board_loaded = lambda: wait_for(program.page_ready, timeout=300,
+                                                 what="the board page")
     os.makedirs(program.folder, exist_ok=True)
     with open(program.library_path, "wb") as f:
         f.write(library_bytes)
     program.start()
     return program
+
+
+def load_text(load):
+    return "/".join(f"{value:.2f}" for value in load)
 
 
 def in_order(values):
@@ -210,7 +317,7 @@ def in_order(values):
 
 def row(name, values, target, unit="ms"):
     if not values:
-        return f"{name:52} {'-':>9}"
+        return f"{name:52} {'-':>9} {'-':>9} {'-':>9} {0:4}      {target}"
     return (f"{name:52} {statistics.median(values):9.2f} {min(values):9.2f} {max(values):9.2f}"
             f" {len(values):4} {unit:>3}  {target}")
 
@@ -222,6 +329,8 @@ def main():
     parser.add_argument("--write-library", required=True)
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--idle", type=float, default=10.0)
+    parser.add_argument("--shortcut-only", action="store_true",
+                        help="only the shortcut figure (no clicks, dialogs, saves, idle)")
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="vantarel-figures-")
@@ -250,7 +359,23 @@ def main():
                     json.dumps(small).encode(), {"XDG_DATA_HOME": data})
     try:
         settled_small = settle(program)
-        shown = shortcut_figures(program, args.map_watch, args.runs)
+        load = os.getloadavg()
+        shown, x_focus, x_drawn, typable, unfocused = shortcut_figures(program, args.map_watch,
+                                                                       args.runs)
+        lines += [
+            row("shortcut (XTest) -> window mapped and find box focused", typable,
+                f"target < 20 ms; {unfocused} runs never focused; load {load_text(load)}"),
+            row("  shortcut -> window mapped (MapNotify)", shown, "(for reference)"),
+            row("  shortcut -> X input focus in the window", x_focus, "(for reference)"),
+            row("  shortcut -> first drawing after the map (XDamage)", x_drawn,
+                "(compare: Wayland first frame committed)")]
+        if args.shortcut_only:
+            print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
+            print("\n".join(lines))
+            print(json.dumps({"shortcut_ready": typable, "shortcut_x_focus": x_focus,
+                              "shortcut_x_drawn": x_drawn, "shortcut": shown, "loadavg": load}))
+            shutil.rmtree(scratch, ignore_errors=True)
+            return
         handled, forked, ran = click_figures(program, stamp, args.runs)
         _, entry_forked, entry_ran = click_figures(program, entry_stamp, args.runs, "L2")
         loaded = dialog_figures(program, args.runs)
@@ -258,8 +383,7 @@ def main():
         idle_small, ended_small = idle_windows(program, args.idle)
     finally:
         program.stop()
-    lines += [row("shortcut pressed -> main window mapped", shown, "target < 50 ms"),
-              row("\"click\" posted -> child process forked", forked, "target < 5 ms"),
+    lines += [row("\"click\" posted -> child process forked", forked, "target < 5 ms"),
               row("  of which: posted -> handler's first DEBUG line", handled, "(for reference)"),
               row("\"click\" posted -> command running (login shell)", ran, "(for reference)"),
               row("\"click\" App link posted -> child forked (GIO)", entry_forked, "target < 5 ms"),
@@ -289,7 +413,8 @@ def main():
 
     print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
     print("\n".join(lines))
-    print(json.dumps({"shortcut": shown, "handled": handled, "forked": forked, "ran": ran,
+    print(json.dumps({"shortcut_ready": typable, "shortcut_x_focus": x_focus,
+                      "shortcut_x_drawn": x_drawn, "shortcut": shown, "handled": handled, "forked": forked, "ran": ran,
                       "entry_forked": entry_forked, "entry_ran": entry_ran,
                       "dialog": loaded, "save": saved, "idle_ms": [idle_small, idle_big],
                       "library_bytes": len(big)}))

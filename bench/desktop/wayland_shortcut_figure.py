@@ -5,17 +5,25 @@ weston, logging its timeline; run inside a D-Bus session (run-figures.sh).
 What the figures span:
 - they start when the stand-in portal (fake_portal) emits Activated: its
   CLOCK_MONOTONIC just before the emission;
-- "first frame committed" ends at weston's first core_commit_damage of the
-  main window's new surface (a hidden GTK window gets a new surface when
-  shown): the Wayland counterpart of the X11 figure's MapNotify, since a
-  Wayland window is mapped by committing its first frame;
+- "mapped" ends at weston's first core_commit_damage of the main window's
+  new surface (a hidden GTK window gets a new surface when shown): the
+  moment the compositor maps the window, as the X server's MapNotify is in
+  the X11 figure. Wayland has no map request: a toplevel is mapped by
+  committing its first frame, so this span also holds drawing that frame,
+  which the X11 MapNotify does not; the X11 figure's "first drawing after
+  the map" (XDamage) is the span to set it beside;
+- "mapped and find box focused" also waits for the board page to have the
+  focus with the find box active (the X11 figure's focus probe, its wall
+  clock turned into CLOCK_MONOTONIC), when the compositor gives any;
 - "drawn by the compositor" ends at the first output repaint that flushes
   that surface's damage (core_flush_damage).
 Weston stamps its timeline with CLOCK_MONOTONIC; a figure outside 0-10 s
 would mean another clock and stops the script.
 
-The compositor has no seat, so the window is never "in front" and Activated
-always shows it; between runs a link hides it ("Hide After Launch")."""
+The headless compositor has no keyboard, so the window is never "in front"
+and Activated always shows it; between runs a link hides it ("Hide After
+Launch"). The load average is printed with the figures: other work on the
+machine shows in them."""
 
 import argparse
 import json
@@ -30,7 +38,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from interaction_figures import row  # noqa: E402
+from interaction_figures import FOCUS_PROBE, load_text, row  # noqa: E402
 from portal_driver import FakePortal  # noqa: E402
 from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
 
@@ -104,6 +112,9 @@ def main():
         templates = template_folder(
             os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)
         program = Program(args.program, scratch, templates, weston.client_env())
+        # a busy machine takes longer than a test allows
+        program.wait_board_loaded = lambda: wait_for(program.page_ready, timeout=300,
+                                                     what="the board page")
         os.makedirs(program.folder, exist_ok=True)
         with open(os.path.join(program.folder, "settings.ini"), "w") as f:
             f.write("[settings]\nhideAfterLaunch=true\n")
@@ -117,8 +128,11 @@ def main():
         program.start(["--hidden"])
         wait_for(portal.bound_sessions, what="the shortcut to be bound")
         visible = lambda: program.window(MAIN_WINDOW)["visible"]  # noqa: E731
-        committed, drawn = [], []
+        committed, drawn, ready, unfocused, never_focused = [], [], [], 0, None
+        clock_offset = time.time_ns() - time.monotonic_ns()
+        load = os.getloadavg()
         for _ in range(args.runs):
+            assert program.evaluate(FOCUS_PROBE) is True
             if visible():
                 program.post({"action": "click", "linkId": "L1"})
                 wait_for(lambda: not visible(), what="the launch to hide the window")
@@ -133,7 +147,23 @@ def main():
                 assert 0 < span < 10000, f"{span} ms: weston's clock is not CLOCK_MONOTONIC"
                 into.append(span)
             wait_for(visible, what="the window to be shown")
+
+            def page_focused():
+                for at_ms, has_focus, on_find in program.evaluate("window.__shown"):
+                    if has_focus and on_find:
+                        return round(at_ms * 1e6) - clock_offset
+                return None
+
+            try:
+                focused = wait_for(page_focused, timeout=2.0, interval=0.02, what="the focus")
+                ready.append((max(focused, shown[0]) - emitted) / 1e6)
+            except AssertionError:
+                unfocused += 1
+                # what the page saw: [wall ms, page has the focus, find box active]
+                never_focused = program.evaluate("[window.__shown, document.hasFocus(),"
+                                                 " document.activeElement.id]")
             time.sleep(0.3)
+        load_after = os.getloadavg()
     finally:
         if program:
             program.stop()
@@ -141,11 +171,18 @@ def main():
         weston.stop()
         shutil.rmtree(scratch, ignore_errors=True)
 
+    print(f"load average (1/5/15 min) before {load_text(load)}, after {load_text(load_after)}")
     print(f"{'':52} {'median':>9} {'min':>9} {'max':>9} {'runs':>4}")
-    print(row("portal Activated -> window's first frame committed", committed,
-              "(weston; X11: shortcut -> mapped, target < 50 ms)"))
+    print(row("portal Activated -> window mapped (first frame committed)", committed,
+              "(X11 beside it: shortcut -> first drawing after the map)"))
+    print(row("portal Activated -> mapped and find box focused", ready,
+              f"(X11: target < 20 ms); {unfocused} runs never focused"))
     print(row("portal Activated -> window drawn by the compositor", drawn, "(for reference)"))
-    print(json.dumps({"wayland_shortcut_committed": committed, "wayland_shortcut_drawn": drawn}))
+    if never_focused is not None:
+        print(f"  a run never focused: focus log, page has the focus, active element:"
+              f" {json.dumps(never_focused)}")
+    print(json.dumps({"wayland_shortcut_committed": committed, "wayland_shortcut_drawn": drawn,
+                      "wayland_shortcut_ready": ready, "loadavg": [load, load_after]}))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "board/web_handler.h"
 #include "dialogs/dialog_handler.h"
+#include "library/store.h"
 
 namespace vantarel {
 
@@ -9,7 +10,11 @@ AppDelegate::AppDelegate(platform::Platform& platform)
     : webHandler(std::make_shared<WebHandler>(platform.mainQueue, platform.application)),
       dialogHandler(std::make_shared<DialogHandler>(platform.mainQueue)),
       platform_(platform),
-      settings_(platform.preferences) {}
+      settings_(platform.preferences),
+      librarySaves_(platform.preferences, kLibraryKey,
+                    [this](const platform::WriteOutcome& outcome) { librarySaved(outcome); }),
+      historySaves_(platform.preferences, kLaunchHistoryKey,
+                    [this](const platform::WriteOutcome& outcome) { launchHistorySaved(outcome); }) {}
 
 AppDelegate::~AppDelegate() {
     // Views go before the handlers they post to, and before their windows.
@@ -36,6 +41,11 @@ void AppDelegate::applicationDidFinishLaunching(bool hidden) {
     platform_.application.activateIgnoringOtherApps();
 }
 
-void AppDelegate::terminate() { platform_.application.terminate(); }
+void AppDelegate::terminate() {
+    // Nothing the user did may be lost to quitting: the last writes land first.
+    librarySaves_.finish();
+    historySaves_.finish();
+    platform_.application.terminate();
+}
 
 }  // namespace vantarel

@@ -12,10 +12,16 @@
 #include "launch/launch_history.h"
 #include "library/history.h"
 #include "library/records.h"
+#include "library/save_queue.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
 namespace vantarel {
+
+namespace cli {
+struct Command;
+struct Output;
+}  // namespace cli
 
 class WebHandler;
 class DialogHandler;
@@ -144,6 +150,9 @@ public:
     Library defaultGroups() const;
     void exportData();
     void importData();
+    // A command from the terminal (vantarel list, run, export, import), on
+    // the library shown; the board shows a change at once.
+    cli::Output runCommand(const cli::Command& command);
 
     // --- telling the user (board/) ---
     // In the board when it is on screen, else as a desktop notification.
@@ -191,6 +200,10 @@ private:
     // Copies whatever is stored under the library key aside. Gives where it
     // went (empty when nothing was stored), or nothing when the copy failed.
     std::optional<std::string> keepStoredAside();
+    // A background write of the library ended: a failure is told, and so is
+    // the first success after one.
+    void librarySaved(const platform::WriteOutcome& outcome);
+    void launchHistorySaved(const platform::WriteOutcome& outcome);
 
     // A link's program started: remembered for the find box's ranking, and
     // the window goes when the user asked for that.
@@ -200,6 +213,12 @@ private:
     void sendLaunchScores();
     // The window came on screen: typing goes to the find box.
     void windowShown();
+    // Puts the new main window where it was last, or centred under the pointer.
+    void placeMainWindow(platform::Size defaultSize, platform::Size minSize);
+    // Keeps the main window's place for the next start, when it changed.
+    void saveWindowGeometry();
+    // The main window stopped moving (or first came on screen).
+    void frameSettled();
     void registerShortcut();
     void shortcutStatusChanged(const platform::ShortcutStatus& status);
     void updateStatusToolTip();
@@ -225,8 +244,15 @@ private:
     bool blockedTold_ = false;
     bool boardReady_ = false;
     std::vector<Notice> heldNotices_;
+    // The main window's place as last read or written in the settings.
+    std::optional<platform::Rect> savedFrame_;
+    // Placed by us: checked against its monitor once its decorations are known.
+    bool checkOnScreen_ = false;
     int modalDepth_ = 0;
     std::vector<std::function<void()>> heldWork_;
+    // Writes of the library and of the launch history, off the main thread.
+    SaveQueue librarySaves_;
+    SaveQueue historySaves_;
 };
 
 }  // namespace vantarel

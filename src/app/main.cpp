@@ -1,6 +1,9 @@
+#include <chrono>
 #include <memory>
+#include <variant>
 
 #include "app/app_delegate.h"
+#include "cli/command.h"
 #include "platform/backend.h"
 
 namespace {
@@ -20,15 +23,47 @@ public:
     void applicationToggle() override {
         if (delegate_) delegate_->toggleWindow();
     }
+    void applicationQuit() override {
+        if (delegate_) delegate_->terminate();
+    }
+    bool isCommand(const std::vector<std::string>& words) override {
+        return !words.empty() && vantarel::cli::isCommandWord(words[0]);
+    }
+    vantarel::platform::CommandResult applicationCommand(
+        const std::vector<std::string>& words) override {
+        auto parsed = vantarel::cli::parseCommand(words);
+        if (auto* command = std::get_if<vantarel::cli::Command>(&parsed)) {
+            if (!delegate_) return {1, "", "vantarel: the program is still starting\n"};
+            return result(delegate_->runCommand(*command));
+        }
+        return result(std::get<vantarel::cli::Output>(parsed));
+    }
+    vantarel::platform::CommandResult storeCommand(
+        const std::vector<std::string>& words, vantarel::platform::StoreServices& services) override {
+        auto parsed = vantarel::cli::parseCommand(words);
+        if (auto* command = std::get_if<vantarel::cli::Command>(&parsed)) {
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            vantarel::cli::Store store{services.preferences, services.files, services.launcher,
+                                       services.host, now.count()};
+            return result(vantarel::cli::runOnStore(*command, store));
+        }
+        return result(std::get<vantarel::cli::Output>(parsed));
+    }
 
 private:
+    static vantarel::platform::CommandResult result(vantarel::cli::Output output) {
+        return {output.status, std::move(output.out), std::move(output.err)};
+    }
+
     // Lives for the whole process, as the controller must.
     std::shared_ptr<vantarel::AppDelegate> delegate_;
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Called by the program's front (gtk_front.cpp), which loads this module.
+extern "C" __attribute__((visibility("default"))) int vantarel_board_main(int argc, char** argv) {
     static Launcher launcher;
     return vantarel::platform::runApplication(argc, argv, launcher);
 }

@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/window_geometry.h"
 #include "board/web_handler.h"
 
 namespace vantarel {
@@ -13,10 +14,59 @@ void AppDelegate::createWindow() {
     options.releasedWhenClosed = false;
     mainWindow = platform_.windows.createWindow(options);
     mainWindow->setTitle(options.title);
-    mainWindow->center();
-    mainWindow->setMinSize({600, 400});
+    const platform::Size minSize{600, 400};
+    mainWindow->setMinSize(minSize);
+    placeMainWindow(options.contentSize, minSize);
+    // The window owns the callback and this controller owns the window.
+    mainWindow->onFrameSettled([this] { frameSettled(); });
     webView = platform_.windows.createWebView(*mainWindow, kScriptHandlerName, *webHandler, nullptr);
     refreshWebView();
+}
+
+void AppDelegate::placeMainWindow(platform::Size defaultSize, platform::Size minSize) {
+    auto& windows = platform_.windows;
+    savedFrame_ = settings_.windowGeometry();
+    const Placement placement = placeWindow(
+        savedFrame_, defaultSize, minSize,
+        {windows.canPlaceWindows(), windows.monitors(), windows.pointer()});
+    switch (placement.kind) {
+    case Placement::Kind::Frame:
+        mainWindow->setFrame(placement.frame);
+        checkOnScreen_ = true;
+        break;
+    case Placement::Kind::SizeOnly:
+        mainWindow->setSize({placement.frame.width, placement.frame.height});
+        mainWindow->center();
+        break;
+    case Placement::Kind::Center:
+        mainWindow->center();
+        break;
+    }
+}
+
+void AppDelegate::frameSettled() {
+    // Placed before its decorations were known, the window may overhang its
+    // monitor by them: moved in once, never again as the user drags it.
+    if (checkOnScreen_ && mainWindow) {
+        if (const auto decorations = mainWindow->decorations()) {
+            checkOnScreen_ = false;
+            const auto kept = keptOnScreen(mainWindow->frame(), *decorations,
+                                           platform_.windows.monitors());
+            if (kept) {
+                mainWindow->setFrame(*kept);
+                return;  // saved when the move settles
+            }
+        }
+    }
+    saveWindowGeometry();
+}
+
+void AppDelegate::saveWindowGeometry() {
+    if (!mainWindow) return;
+    const platform::Rect frame = mainWindow->frame();
+    if (frame.width <= 0 || frame.height <= 0 || frame == savedFrame_) return;
+    // A window's place is not worth telling the user about when it cannot be kept.
+    if (settings_.setWindowGeometry(frame)) savedFrame_ = frame;
 }
 
 void AppDelegate::showWindow() {
@@ -27,7 +77,9 @@ void AppDelegate::showWindow() {
 }
 
 void AppDelegate::hideWindow() {
-    if (mainWindow) mainWindow->orderOut();
+    if (!mainWindow) return;
+    saveWindowGeometry();
+    mainWindow->orderOut();
 }
 
 void AppDelegate::windowShown() {
@@ -38,6 +90,7 @@ void AppDelegate::windowShown() {
 void AppDelegate::toggleWindow(const std::string& activationToken) {
     if (!mainWindow) return;
     if (mainWindow->isVisible() && platform_.application.isActive()) {
+        saveWindowGeometry();
         mainWindow->orderOut();  // hidden, not closed: the page keeps its state
         return;
     }

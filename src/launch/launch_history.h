@@ -9,6 +9,9 @@
 
 namespace vantarel {
 
+// Preference key of the stored launch history.
+inline constexpr const char* kLaunchHistoryKey = "launch-history";
+
 // When each link was last run, kept apart from the library so that the stored
 // and exported library never change for it. Feeds the find box's ranking:
 // links run often and lately come first among equal matches.

@@ -7,8 +7,6 @@
 namespace vantarel {
 namespace {
 
-constexpr const char* kLaunchHistoryKey = "launch-history";
-
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -32,6 +30,12 @@ void AppDelegate::loadLaunchHistory() {
     historyWritable_ = preferences.keepAside(kLaunchHistoryKey).has_value();
 }
 
+void AppDelegate::launchHistorySaved(const platform::WriteOutcome& outcome) {
+    if (outcome.ok || std::exchange(historyFailTold_, true)) return;
+    tellUser({Notice::Kind::Info, "Vantarel could not note which links you run",
+              "The find box ranks links without it. " + outcome.error});
+}
+
 void AppDelegate::sendLaunchScores() {
     if (!webView || !boardReady_) return;
     nlohmann::json scores = nlohmann::json::object();
@@ -48,12 +52,9 @@ void AppDelegate::linkStarted(const std::string& linkId) {
         for (const auto& group : groups)
             for (const auto& link : group.links) linkIds.insert(link.id);
         launchHistory_.keepOnly(linkIds);
-        const auto written = platform_.preferences.setData(kLaunchHistoryKey, launchHistory_.encode());
-        if (!written.ok && !historyFailTold_) {
-            historyFailTold_ = true;
-            tellUser({Notice::Kind::Info, "Vantarel could not note which links you run",
-                      "The find box ranks links without it. " + written.error});
-        }
+        historySaves_.save([this] {
+            return [text = launchHistory_.encode()] { return platform::Encoded{text, ""}; };
+        });
         sendLaunchScores();
     }
     if (settings_.hideAfterLaunch() && mainWindow && mainWindow->isVisible()) mainWindow->orderOut();

@@ -130,9 +130,17 @@ void AppDelegate::saveData() {
                       "It is now " + *where + "; your library was saved in its place.",
                       kStoreNoticeId});
     }
-    auto bytes = encodeLibrary(groups);
-    auto outcome = bytes ? prefs.setData(kLibraryKey, *bytes)
-                         : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", false};
+    // Taken when the write starts: changes made while one runs go into the next.
+    librarySaves_.save([this] {
+        return [snapshot = std::make_shared<const Library>(groups)] {
+            platform::Encoded out{encodeLibrary(*snapshot), ""};
+            if (!out.bytes) out.error = "A text in it is not valid UTF-8.";
+            return out;
+        };
+    });
+}
+
+void AppDelegate::librarySaved(const platform::WriteOutcome& outcome) {
     if (!outcome.ok) {
         saveFailing_ = true;
         tellUser({Notice::Kind::Error, "Your library could not be saved",

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -8,6 +10,21 @@ namespace vantarel::platform {
 // How the program was asked to start.
 struct LaunchOptions {
     bool hidden = false;  // no window until summoned
+};
+
+// What a command from the terminal printed, and its exit status.
+struct CommandResult {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// What a command from the terminal works with when no program is running.
+struct StoreServices {
+    Preferences& preferences;
+    Files& files;
+    Launcher& launcher;
+    HostInfo host;
 };
 
 // What the program asks of the backend's event loop.
@@ -21,6 +38,17 @@ public:
     virtual void applicationReopen() = 0;
     // Asked from outside (e.g. a desktop shortcut) to toggle the window.
     virtual void applicationToggle() = 0;
+    // Asked by the system to end (a terminate or interrupt signal): quit as
+    // the Quit command does, so the last changes are written first.
+    virtual void applicationQuit() = 0;
+    // `words` (the arguments after the program's name) are a command from the
+    // terminal rather than options.
+    virtual bool isCommand(const std::vector<std::string>& words) = 0;
+    // Runs such a command in the running program, on the main thread.
+    virtual CommandResult applicationCommand(const std::vector<std::string>& words) = 0;
+    // Runs it when no program is running, on the stored library; no window.
+    virtual CommandResult storeCommand(const std::vector<std::string>& words,
+                                       StoreServices& store) = 0;
 };
 
 // Builds the backend's services, runs the event loop until the application

@@ -24,6 +24,13 @@ struct WriteOutcome {
     bool inPlace = false;  // written over the file itself: no temporary file could be made beside it
 };
 
+// Bytes to store, made away from the main thread; `error` says why there
+// are none.
+struct Encoded {
+    std::optional<std::string> bytes;
+    std::string error;
+};
+
 // The user's preferences: a flat store of keys holding either bytes ("data")
 // or a string. A key holds one kind at a time; asking for the other kind
 // gives nothing.
@@ -43,6 +50,15 @@ public:
     // Replaces the key's value with bytes, atomically, through a symbolic link
     // to wherever it points (the link stays a link).
     virtual WriteOutcome setData(const std::string& key, const std::string& bytes) = 0;
+    // Stores what `encode` makes as setData does, but on a worker thread, so
+    // the main thread never waits on the disk. Writes run one at a time in
+    // the order asked; `done` gets each outcome on the main thread, in that
+    // order. `encode` runs on the worker: it must own everything it reads.
+    virtual void setDataInBackground(const std::string& key, std::function<Encoded()> encode,
+                                     std::function<void(const WriteOutcome&)> done) = 0;
+    // Blocks until every write asked of setDataInBackground is on disk
+    // (quitting); their `done` calls still come on the main thread later.
+    virtual void waitForWrites() = 0;
 
     // String stored under the key; nothing when absent or when it holds bytes.
     virtual std::optional<std::string> stringForKey(const std::string& key) = 0;

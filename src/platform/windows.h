@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/script_message.h"
 
@@ -10,6 +13,26 @@ namespace vantarel::platform {
 struct Size {
     int width = 0;
     int height = 0;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// A window's place on the screen: the top-left corner of its frame (the
+// window manager's decorations included) and the size of its content.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Monitor {
+    Rect workArea;  // the monitor less panels and docks
+    bool primary = false;
 };
 
 struct WindowOptions {
@@ -34,6 +57,19 @@ public:
     // Shows `sheet` attached to this window, modal to it. Returns at once.
     virtual void beginSheet(Window& sheet) = 0;
     virtual void endSheet(Window& sheet) = 0;
+    // Where the window is (or will be shown); the position means nothing
+    // where programs cannot place windows.
+    virtual Rect frame() const = 0;
+    // Places and sizes the window, before or after it is first shown.
+    virtual void setFrame(const Rect& frame) = 0;
+    // Sizes the window and leaves its place to the desktop.
+    virtual void setSize(Size size) = 0;
+    // What the window manager's decorations add to the content's width and
+    // height; nothing until the window has been on screen.
+    virtual std::optional<Size> decorations() const = 0;
+    // Called once a move or resize has settled (after a drag ends, not at
+    // every step of it), and before the program ends with one pending.
+    virtual void onFrameSettled(std::function<void()> settled) = 0;
 };
 
 class WebView {
@@ -58,6 +94,12 @@ public:
     virtual std::unique_ptr<WebView> createWebView(Window& window, const std::string& handlerName,
                                                    ScriptMessageHandler& handler,
                                                    WebView* related) = 0;
+    // Whether programs may place their windows (X11; never on Wayland).
+    virtual bool canPlaceWindows() const = 0;
+    // The monitors on screen now, in the desktop's order.
+    virtual std::vector<Monitor> monitors() const = 0;
+    // Where the mouse pointer is, when that can be known.
+    virtual std::optional<Point> pointer() const = 0;
 };
 
 }  // namespace vantarel::platform

@@ -4,6 +4,7 @@
 
 #include "platform/keys.h"
 #include "platform/preferences.h"
+#include "platform/windows.h"
 
 namespace vantarel {
 
@@ -29,10 +30,15 @@ public:
     // Started at login with no window. Off unless set.
     bool startHidden() const { return flag(kStartHiddenKey); }
     bool setStartHidden(bool on) { return setFlag(kStartHiddenKey, on); }
+    // The main window's place when it was last moved, as "x,y,width,height";
+    // nothing when never saved or not four whole numbers with a real size.
+    std::optional<platform::Rect> windowGeometry() const;
+    bool setWindowGeometry(const platform::Rect& frame);
 
 private:
     static constexpr const char* kHideAfterLaunchKey = "hideAfterLaunch";
     static constexpr const char* kStartHiddenKey = "startHidden";
+    static constexpr const char* kWindowGeometryKey = "windowGeometry";
     bool flag(const char* key) const;
     bool setFlag(const char* key, bool on);
 

@@ -100,7 +100,8 @@ TEST(ResourceFolders, TheEnvironmentIsTheWholeSearch) {
 TEST(ResourceFolders, WithoutTheEnvironmentBesideTheProgramComesFirst) {
     g_unsetenv("VANTAREL_RESOURCES");
     auto folders = vantarel::gtk::defaultResourceFolders();
-    ASSERT_EQ(folders.size(), 3u);
+    // Nothing else: a folder of the build machine would shadow an installed copy.
+    ASSERT_EQ(folders.size(), 2u);
     const auto exeDir = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_EQ(folders[0], (exeDir / "resources").string());
     EXPECT_EQ(folders[1], (exeDir / ".." / "share" / "vantarel").string());

@@ -33,6 +33,38 @@ platform::WriteOutcome FakePreferences::setData(const std::string& key, const st
     return {true, "", false};
 }
 
+void FakePreferences::setDataInBackground(
+    const std::string& key, std::function<platform::Encoded()> encode,
+    std::function<void(const platform::WriteOutcome&)> done) {
+    PendingWrite job{key, std::move(encode), std::move(done)};
+    if (holdWrites) {
+        pending_.push_back(std::move(job));
+    } else {
+        write(std::move(job));
+    }
+}
+
+bool FakePreferences::runNextWrite() {
+    if (pending_.empty()) return false;
+    auto job = std::move(pending_.front());
+    pending_.pop_front();
+    write(std::move(job));
+    return true;
+}
+
+int FakePreferences::runPendingWrites() {
+    int ran = 0;
+    while (runNextWrite()) ++ran;
+    return ran;
+}
+
+void FakePreferences::write(PendingWrite job) {
+    auto encoded = job.encode();
+    const auto outcome = encoded.bytes ? setData(job.key, *encoded.bytes)
+                                       : platform::WriteOutcome{false, encoded.error, false};
+    if (job.done) job.done(outcome);
+}
+
 void FakePreferences::changeOutside(const std::string& key, const std::string& bytes) {
     values[key] = Bytes{bytes};
     if (auto it = watchers.find(key); it != watchers.end() && it->second) it->second();
@@ -134,6 +166,19 @@ void FakeWindow::endSheet(platform::Window& s) {
     if (sheet == &s) sheet = nullptr;
     static_cast<FakeWindow&>(s).visible = false;
     calls.push_back("endSheet");
+}
+void FakeWindow::setFrame(const platform::Rect& frame) {
+    rect = frame;
+    calls.push_back("setFrame");
+}
+void FakeWindow::setSize(platform::Size size) {
+    rect.width = size.width;
+    rect.height = size.height;
+    calls.push_back("setSize");
+}
+void FakeWindow::userMoved(const platform::Rect& frame) {
+    rect = frame;
+    if (settled) settled();
 }
 
 FakeWebView::~FakeWebView() { std::erase(system.webViews, this); }

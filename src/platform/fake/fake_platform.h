@@ -42,8 +42,30 @@ public:
     void watch(const std::string& key, std::function<void()> changed) override {
         watchers[key] = std::move(changed);
     }
+    // Background writes run at once unless `holdWrites`; then they wait, in
+    // order, for runPendingWrites (or waitForWrites).
+    bool holdWrites = false;
+    void setDataInBackground(const std::string& key, std::function<platform::Encoded()> encode,
+                             std::function<void(const platform::WriteOutcome&)> done) override;
+    void waitForWrites() override { runPendingWrites(); }
+    // Runs the oldest held write as setData would and tells its outcome;
+    // false when none is held.
+    bool runNextWrite();
+    // Runs held writes until none is left (those their outcomes start too);
+    // gives how many ran.
+    int runPendingWrites();
+    std::size_t pendingWrites() const { return pending_.size(); }
     // What another program would do: store bytes under the key and let the watcher know.
     void changeOutside(const std::string& key, const std::string& bytes);
+
+private:
+    struct PendingWrite {
+        std::string key;
+        std::function<platform::Encoded()> encode;
+        std::function<void(const platform::WriteOutcome&)> done;
+    };
+    void write(PendingWrite job);
+    std::deque<PendingWrite> pending_;
 };
 
 // Files on the real file system (tests use a temporary folder), with failures on demand.
@@ -86,6 +108,17 @@ public:
     bool isVisible() const override { return visible; }
     void beginSheet(platform::Window& s) override;
     void endSheet(platform::Window& s) override;
+    // Starts at the asked content size, at the origin.
+    platform::Rect rect{0, 0, options.contentSize.width, options.contentSize.height};
+    std::function<void()> settled;
+    platform::Rect frame() const override { return rect; }
+    void setFrame(const platform::Rect& frame) override;
+    void setSize(platform::Size size) override;
+    std::optional<platform::Size> decorationSize;
+    std::optional<platform::Size> decorations() const override { return decorationSize; }
+    void onFrameSettled(std::function<void()> s) override { settled = std::move(s); }
+    // What the user moving or resizing the window would do, once it settles.
+    void userMoved(const platform::Rect& frame);
 };
 
 class FakeWebView : public platform::WebView {
@@ -122,6 +155,13 @@ public:
                                                      const std::string& handlerName,
                                                      platform::ScriptMessageHandler& handler,
                                                      platform::WebView* related) override;
+    // X11 by default: windows can be placed. No monitors, no pointer known.
+    bool placeable = true;
+    std::vector<platform::Monitor> screens;
+    std::optional<platform::Point> pointerAt;
+    bool canPlaceWindows() const override { return placeable; }
+    std::vector<platform::Monitor> monitors() const override { return screens; }
+    std::optional<platform::Point> pointer() const override { return pointerAt; }
 };
 
 class FakeModal : public platform::Modal {

@@ -1,12 +1,16 @@
+#include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <memory>
 
 #include "platform/backend.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_command_line.h"
 #include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_health.h"
@@ -99,6 +103,8 @@ struct Run {
 const GOptionEntry kOptions[] = {
     {"toggle", 0, 0, G_OPTION_ARG_NONE, nullptr,
      "Show or hide the window of the running program", nullptr},
+    {"show", 0, 0, G_OPTION_ARG_NONE, nullptr, "Show the window, starting the program if needed",
+     nullptr},
     {"hidden", 0, 0, G_OPTION_ARG_NONE, nullptr,
      "Start with no window until summoned (shortcut, tray or --toggle)", nullptr},
     {"version", 0, 0, G_OPTION_ARG_NONE, nullptr, "Print the version and exit", nullptr},
@@ -113,9 +119,22 @@ gint onLocalOptions(GApplication*, GVariantDict* options, gpointer) {
     return -1;  // go on: start, or hand the command line to the running instance
 }
 
-void onStartup(GApplication* app, gpointer) {
+gboolean onQuitSignal(gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    if (run->backend) {
+        run->delegate->applicationQuit();
+    } else {
+        g_application_quit(G_APPLICATION(g_application_get_default()));
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void onStartup(GApplication* app, gpointer data) {
     // Runs with no window at all (tray only) until told to quit.
     g_application_hold(app);
+    // Ended by the session or a service manager: the last writes land first.
+    g_unix_signal_add(SIGTERM, onQuitSignal, data);
+    g_unix_signal_add(SIGINT, onQuitSignal, data);
 }
 
 // Called in the first instance for its own start and for every later start.
@@ -124,8 +143,14 @@ gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpoi
     GVariantDict* options = g_application_command_line_get_options_dict(commandLine);
     const bool toggle = g_variant_dict_contains(options, "toggle");
     const bool hidden = g_variant_dict_contains(options, "hidden");
+    if (run->backend) {
+        const auto words = gtk::commandWords(commandLine);
+        if (run->delegate->isCommand(words))
+            return gtk::answer(commandLine, run->delegate->applicationCommand(words));
+    }
     if (!run->backend) {
         run->backend = new Backend(app);
+        gtkshell::followColorScheme();
         gtk::startTestHook(run->backend->windows);
         run->delegate->applicationDidFinishLaunching(run->backend->platform, {hidden});
     } else if (hidden) {
@@ -137,6 +162,31 @@ gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpoi
     }
     return 0;
 }
+
+// What a second start asked only to --toggle or --show activates directly
+// over D-Bus (gtk_front.cpp); GTK has already taken the focus token from the
+// platform data by then.
+void onToggleAction(GSimpleAction*, GVariant*, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    if (run->backend) run->delegate->applicationToggle();
+}
+
+void onShowAction(GSimpleAction*, GVariant*, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    if (run->backend) run->delegate->applicationReopen();
+}
+
+const GActionEntry kActions[] = {
+    {"toggle", onToggleAction, nullptr, nullptr, nullptr, {}},
+    {"show", onShowAction, nullptr, nullptr, nullptr, {}},
+};
+
+constexpr const char* kCommandsHelp =
+    "Commands, run by the running program when there is one:\n"
+    "  list [--json]                  the groups and links, in board order\n"
+    "  run QUERY...                   start the link the board's find box ranks first\n"
+    "  export FILE                    write a backup of the library\n"
+    "  import FILE --merge|--replace  add a backup's groups, or replace the library";
 
 // Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
 // renderer paints nothing; its shared-memory path works everywhere. A value
@@ -175,6 +225,8 @@ void carryActivationToken() {
 int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     // Before we set anything for ourselves: links' programs get this.
     gtk::rememberUserEnvironment();
+    std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    if (delegate.isCommand(words)) return gtk::runTerminalCommand(kAppId, argc, argv, delegate);
     carryActivationToken();
     chooseRenderer();
     quietWhileIdle();
@@ -184,9 +236,11 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     g_application_add_main_option_entries(application, kOptions);
     g_application_set_option_context_summary(
         application, "A board of links that start programs, folders and commands.");
+    g_application_set_option_context_description(application, kCommandsHelp);
     static Run run{&delegate};
+    g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions), &run);
     g_signal_connect(application, "handle-local-options", G_CALLBACK(onLocalOptions), nullptr);
-    g_signal_connect(application, "startup", G_CALLBACK(onStartup), nullptr);
+    g_signal_connect(application, "startup", G_CALLBACK(onStartup), &run);
     g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &run);
     const int status = g_application_run(application, argc, argv);
     gtk::backendStopped() = true;

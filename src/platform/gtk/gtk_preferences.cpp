@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_preferences.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -48,15 +49,19 @@ std::string timestamp() {
     return text;
 }
 
+std::string fingerprintOf(const std::string& bytes) {
+    return "ok:" + takeString(g_compute_checksum_for_data(
+                       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                       bytes.size()));
+}
+
 std::string fingerprint(const ReadOutcome& read) {
     switch (read.state) {
         case ReadOutcome::State::Absent: return "absent";
         case ReadOutcome::State::Unreadable: return "unreadable";
         case ReadOutcome::State::Ok: break;
     }
-    return "ok:" + takeString(g_compute_checksum_for_data(
-                       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(read.bytes.data()),
-                       read.bytes.size()));
+    return fingerprintOf(read.bytes);
 }
 
 // The names whose temporary files a crash may have left in the folder.
@@ -72,8 +77,102 @@ std::string defaultPreferencesFolder() {
     return takeString(g_build_filename(g_get_user_config_dir(), "vantarel", nullptr));
 }
 
-FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)), lock_(folder_) {
+// A background write, from the main thread to the worker and back.
+struct FilePreferences::Write {
+    FilePreferences* from;
+    std::weak_ptr<FilePreferences*> owner;  // gone once `from` is
+    std::string key;
+    std::string path;
+    std::optional<std::string> refused;  // why it must not be written at all
+    std::function<platform::Encoded()> encode;
+    std::function<void(const platform::WriteOutcome&)> done;
+    platform::WriteOutcome outcome;
+    std::string fingerprint;
+    std::optional<FileIdentity> identity;
+};
+
+FilePreferences::FilePreferences(std::string folder)
+    : folder_(std::move(folder)),
+      lock_(folder_),
+      writer_(g_thread_pool_new(runWrite, nullptr, 1, FALSE, nullptr)),
+      self_(std::make_shared<FilePreferences*>(this)) {
     (void)claim();
+}
+
+FilePreferences::~FilePreferences() { g_thread_pool_free(writer_, FALSE, TRUE); }
+
+std::optional<FilePreferences::FileIdentity> FilePreferences::identityOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size,
+                        static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL +
+                            st.st_ctim.tv_nsec};
+}
+
+void FilePreferences::setDataInBackground(const std::string& key,
+                                          std::function<platform::Encoded()> encode,
+                                          std::function<void(const platform::WriteOutcome&)> done) {
+    // The folder is made here so that the lock is held before the first write.
+    std::string error;
+    std::optional<std::string> refused =
+        ensureFolder(error) ? claim() : std::optional<std::string>(error);
+    auto* write = new Write{this, self_, key, dataPath(key), std::move(refused),
+                            std::move(encode), std::move(done), {}, {}, {}};
+    ++writing_[key];
+    {
+        std::lock_guard<std::mutex> hold(queuedMutex_);
+        ++queued_;
+    }
+    g_thread_pool_push(writer_, write, nullptr);
+}
+
+void FilePreferences::waitForWrites() {
+    std::unique_lock<std::mutex> hold(queuedMutex_);
+    allWritten_.wait(hold, [this] { return queued_ == 0; });
+}
+
+void FilePreferences::runWrite(gpointer data, gpointer) {
+    auto* write = static_cast<Write*>(data);
+    auto& out = write->outcome;
+    if (write->refused) {
+        out.error = *write->refused;
+    } else {
+        auto encoded = write->encode();
+        // The snapshot goes here, not on the main thread: freeing it takes time too.
+        write->encode = nullptr;
+        if (!encoded.bytes) {
+            out.error = encoded.error;
+        } else {
+            out = writeAtomically(write->path, *encoded.bytes);
+            if (out.ok) {
+                write->fingerprint = fingerprintOf(*encoded.bytes);
+                write->identity = identityOf(write->path);
+            }
+        }
+    }
+    // The object outlives its worker's jobs (its destructor waits for them).
+    FilePreferences* self = write->from;
+    // Default priority idles run in the order added, so outcomes keep the writes' order.
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, write, nullptr);
+    std::lock_guard<std::mutex> hold(self->queuedMutex_);
+    --self->queued_;
+    self->allWritten_.notify_all();
+}
+
+gboolean FilePreferences::deliver(gpointer data) {
+    std::unique_ptr<Write> write(static_cast<Write*>(data));
+    auto owner = write->owner.lock();
+    if (!owner) return G_SOURCE_REMOVE;
+    FilePreferences& self = **owner;
+    const std::string& key = write->key;
+    --self.writing_[key];
+    if (write->outcome.ok) {
+        self.known_[key] = write->fingerprint;
+        if (write->identity) self.ownFile_[key] = *write->identity;
+    }
+    if (write->done) write->done(write->outcome);
+    if (self.writing_[key] == 0 && self.settleLater_.erase(key)) self.settled(key);
+    return G_SOURCE_REMOVE;
 }
 
 std::string FilePreferences::dataPath(const std::string& key) const {
@@ -110,6 +209,7 @@ std::optional<std::string> FilePreferences::writeBlocked() { return claim(); }
 
 void FilePreferences::remember(const std::string& key, const ReadOutcome& read) {
     known_[key] = fingerprint(read);
+    ownFile_.erase(key);
 }
 
 ReadOutcome FilePreferences::readData(const std::string& key) {
@@ -200,12 +300,25 @@ void FilePreferences::watch(const std::string& key, std::function<void()> change
     const std::string path = dataPath(key);
     if (!known_.count(key)) remember(key, readRegularFile(path, fileName(key)));
     watches_.erase(key);
-    watches_[key] = std::make_unique<FileWatch>(path, [this, key, changed = std::move(changed)] {
-        // Our own writes leave what we wrote there: only others' changes count.
-        const std::string before = known_[key];
-        remember(key, readRegularFile(dataPath(key), fileName(key)));
-        if (known_[key] != before) changed();
-    });
+    watchers_[key] = std::move(changed);
+    watches_[key] = std::make_unique<FileWatch>(path, [this, key] { settled(key); });
+}
+
+void FilePreferences::settled(const std::string& key) {
+    // Read now, the file may be the one our running write replaces.
+    if (writing_[key] > 0) {
+        settleLater_.insert(key);
+        return;
+    }
+    // Our last write, untouched since: nothing to read (a big library takes long).
+    const auto own = ownFile_.find(key);
+    if (own != ownFile_.end() && identityOf(dataPath(key)) == own->second) return;
+    // Our own writes leave what we wrote there: only others' changes count.
+    const std::string before = known_[key];
+    remember(key, readRegularFile(dataPath(key), fileName(key)));
+    if (known_[key] != before) {
+        if (auto watcher = watchers_.find(key); watcher != watchers_.end()) watcher->second();
+    }
 }
 
 }  // namespace vantarel::gtk

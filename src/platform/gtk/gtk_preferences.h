@@ -1,6 +1,12 @@
 #pragma once
+#include <glib.h>
+#include <sys/types.h>
+
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/gtk/gtk_store_lock.h"
@@ -17,9 +23,16 @@ namespace vantarel::gtk {
 class FilePreferences : public platform::Preferences {
 public:
     explicit FilePreferences(std::string folder);
+    ~FilePreferences() override;  // waits for the writes asked for
+    FilePreferences(const FilePreferences&) = delete;
+    FilePreferences& operator=(const FilePreferences&) = delete;
 
     platform::ReadOutcome readData(const std::string& key) override;
     platform::WriteOutcome setData(const std::string& key, const std::string& bytes) override;
+    // One worker thread writes, in the order asked.
+    void setDataInBackground(const std::string& key, std::function<platform::Encoded()> encode,
+                             std::function<void(const platform::WriteOutcome&)> done) override;
+    void waitForWrites() override;
     std::optional<std::string> stringForKey(const std::string& key) override;
     bool setString(const std::string& key, const std::string& value) override;
     std::optional<std::string> keepAside(const std::string& key) override;
@@ -42,11 +55,39 @@ private:
     std::optional<std::string> keepCopy(const std::string& key, const std::string& bytes);
     // What was last read from or written to the key's file, to tell others' changes.
     void remember(const std::string& key, const platform::ReadOutcome& read);
+    // The watch saw the key's file change: tells the watcher unless the
+    // change is ours. Waits while our own writes of it are under way.
+    void settled(const std::string& key);
+    struct Write;
+    static void runWrite(gpointer write, gpointer);
+    static gboolean deliver(gpointer write);
 
     std::string folder_;
     StoreLock lock_;
     std::map<std::string, std::string> known_;  // key -> fingerprint
     std::map<std::string, std::unique_ptr<FileWatch>> watches_;
+    std::map<std::string, std::function<void()>> watchers_;
+
+    // What stat says of a file, to know our own write again without reading it.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long changedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    std::map<std::string, FileIdentity> ownFile_;  // key -> the file as we last wrote it
+    // Main thread only: writes asked for and not yet told, per key, and the
+    // keys whose watch spoke meanwhile.
+    std::map<std::string, int> writing_;
+    std::set<std::string> settleLater_;
+    GThreadPool* writer_;
+    std::mutex queuedMutex_;
+    std::condition_variable allWritten_;
+    int queued_ = 0;  // writes not yet on disk, across threads
+    // Outcomes that come back after this object is gone are dropped.
+    std::shared_ptr<FilePreferences*> self_;
 };
 
 // The default folder: g_get_user_config_dir()/vantarel.

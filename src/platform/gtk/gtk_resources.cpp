@@ -4,8 +4,8 @@
 
 #include "platform/gtk/glib_ptr.h"
 
-#ifndef VANTAREL_INSTALL_DATADIR
-#define VANTAREL_INSTALL_DATADIR "/usr/local/share/vantarel"
+#ifndef VANTAREL_DATADIR_FROM_BINDIR
+#define VANTAREL_DATADIR_FROM_BINDIR "../share/vantarel"
 #endif
 
 namespace vantarel::gtk {
@@ -27,14 +27,15 @@ std::vector<std::string> defaultResourceFolders() {
                                                                        *fromEnvironment) {
         return {fromEnvironment};
     }
+    // Only folders found from the program itself: no path of the machine
+    // that built it, so a package or a copied install finds its own files.
     std::vector<std::string> folders;
     if (char* exe = g_file_read_link("/proc/self/exe", nullptr)) {
         const std::string dir = takeString(g_path_get_dirname(exe));
         g_free(exe);
         folders.push_back(dir + "/resources");
-        folders.push_back(dir + "/../share/vantarel");
+        folders.push_back(dir + "/" VANTAREL_DATADIR_FROM_BINDIR);
     }
-    folders.emplace_back(VANTAREL_INSTALL_DATADIR);
     return folders;
 }
 

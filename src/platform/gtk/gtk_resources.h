@@ -8,8 +8,7 @@ namespace vantarel::gtk {
 
 // Finds the page templates: in $VANTAREL_RESOURCES alone when it is set,
 // else first match wins: "resources" beside the executable (build tree),
-// "../share/vantarel" from it (relocated install), then the data folder
-// compiled in.
+// then the data folder relative to it ("../share/vantarel" once installed).
 class FolderResources : public platform::Resources {
 public:
     explicit FolderResources(std::vector<std::string> folders) : folders_(std::move(folders)) {}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/gtk/gtk_first_frame.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -14,6 +15,7 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
       id_(id),
       window_(window),
       handler_(handler),
+      handlerName_(handlerName),
       contentManager_(webkit_user_content_manager_new()),
       related_(related != nullptr) {
     // Connected before registering, so no early message is missed.
@@ -32,6 +34,7 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
     // The window's only child: it fills the window and follows its size.
     gtk_container_add(GTK_CONTAINER(window_.widget()), widget);
     gtk_widget_show(widget);
+    if (!related) repaintWholeWindowOnMap(GTK_WIDGET(window_.widget()));
     window_.setView(this);
     system_.added(this);
 }
@@ -46,11 +49,15 @@ GtkWebViewImpl::~GtkWebViewImpl() {
         return;
     }
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
+    // Left registered, the handler outlives its manager in WebKit, one per
+    // dialog ever opened.
+    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
+                                                                  handlerName_.c_str());
     GtkWidget* widget = GTK_WIDGET(view_.get());
     g_signal_handlers_disconnect_by_data(widget, this);
-    if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
-        gtk_container_remove(GTK_CONTAINER(parent), widget);
-    }
+    // Destroyed, not only taken out of its window: the page closes (and the
+    // shared web process lets go of it) whoever else still holds the view.
+    gtk_widget_destroy(widget);
 }
 
 void GtkWebViewImpl::loadHTMLString(const std::string& html) {
@@ -81,9 +88,18 @@ gboolean GtkWebViewImpl::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self
 }
 
 void GtkWebViewImpl::evaluateJavaScript(const std::string& script) {
-    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    // Finished and its value dropped here: unfinished, each call's result is kept.
+    webkit_web_view_evaluate_javascript(
+        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+        },
+        nullptr);
 }
 
 void GtkWebViewImpl::postFromProgram(const std::string& bodyJson) {

@@ -47,6 +47,7 @@ private:
     std::uint64_t id_;
     GtkWindowImpl& window_;
     platform::ScriptMessageHandler& handler_;
+    std::string handlerName_;
     GObjectPtr<WebKitUserContentManager> contentManager_;
     GObjectPtr<WebKitWebView> view_;
     bool related_;

@@ -64,11 +64,14 @@ GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOpti
     g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(window_, "key-release-event", G_CALLBACK(onKeyRelease), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
     system_.added(this);
 }
 
 GtkWindowImpl::~GtkWindowImpl() {
     system_.removed(this);
+    if (settleTimer_) g_source_remove(settleTimer_);
+    if (application_) g_signal_handlers_disconnect_by_data(application_, this);
     if (backendStopped()) return;  // the toolkit is gone; the process is ending
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -106,6 +109,12 @@ void GtkWindowImpl::setMinSize(platform::Size size) {
 }
 
 void GtkWindowImpl::makeKeyAndOrderFront() {
+#ifdef GDK_WINDOWING_X11
+    // Mapped again, a window is placed anew by the window manager: back
+    // where it was instead.
+    if (!isVisible() && lastFrame_ && GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_)))
+        gtk_window_move(widget(), lastFrame_->x, lastFrame_->y);
+#endif
     gtk_widget_show_all(window_);
     guint32 time = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
@@ -117,7 +126,10 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
     present(widget(), time);
 }
 
-void GtkWindowImpl::orderOut() { gtk_widget_hide(window_); }
+void GtkWindowImpl::orderOut() {
+    if (settled_) rememberFrame();  // a window whose place the program keeps
+    gtk_widget_hide(window_);
+}
 
 bool GtkWindowImpl::isVisible() const { return gtk_widget_get_visible(window_); }
 
@@ -149,7 +161,7 @@ void GtkWindowImpl::onContentAdded(GtkContainer*, GtkWidget* content, gpointer s
 gboolean GtkWindowImpl::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<GtkWindowImpl*>(self);
     // The program owns the window's life; closing only takes it off the screen.
-    if (window->closable_) gtk_widget_hide(window->window_);
+    if (window->closable_) window->orderOut();
     return TRUE;
 }
 

@@ -2,6 +2,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/windows.h"
@@ -29,6 +31,12 @@ public:
     bool isVisible() const override;
     void beginSheet(platform::Window& sheet) override;
     void endSheet(platform::Window& sheet) override;
+    // Placement (gtk_window_frame.cpp).
+    platform::Rect frame() const override;
+    void setFrame(const platform::Rect& frame) override;
+    void setSize(platform::Size size) override;
+    std::optional<platform::Size> decorations() const override;
+    void onFrameSettled(std::function<void()> settled) override;
 
     GtkWindow* widget() const { return GTK_WINDOW(window_); }
     bool isSheet() const { return isSheet_; }
@@ -42,6 +50,13 @@ private:
     static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean onSettled(gpointer self);
+    static void onShutdown(GApplication*, gpointer self);
+    // Notes where the window is while it is on screen, for when it is not.
+    void rememberFrame();
+    // Runs the settled callback now when one is pending.
+    void settleNow();
 
     GtkWindowSystem& system_;
     GtkWidget* window_;  // owned: destroyed with this object
@@ -49,6 +64,12 @@ private:
     bool isSheet_ = false;
     platform::Size fixedContent_{};  // of a window that is not resizable
     GtkWebViewImpl* view_ = nullptr;
+    std::function<void()> settled_;
+    guint settleTimer_ = 0;
+    GApplication* application_ = nullptr;  // watched for its shutdown
+    // Where the window was last seen on screen, or was last put.
+    std::optional<platform::Rect> lastFrame_;
+    std::optional<platform::Size> lastDecorations_;
 };
 
 class GtkWindowSystem : public platform::WindowSystem {
@@ -68,6 +89,9 @@ public:
     // first (main) window; nothing before any window exists.
     GtkWindow* modalParent() const;
     bool anyWindowActive() const;
+    bool canPlaceWindows() const override;
+    std::vector<platform::Monitor> monitors() const override;
+    std::optional<platform::Point> pointer() const override;
     GtkKeyMonitors& keys() { return keys_; }
     // Views alive now, oldest first (the board's view is the first one).
     const std::vector<GtkWebViewImpl*>& views() const { return views_; }

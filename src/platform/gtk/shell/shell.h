@@ -30,4 +30,8 @@ std::unique_ptr<platform::MonitorToken> grabX11Shortcut(
 std::unique_ptr<platform::LoginItem> makeLoginItem(const std::string& appId,
                                                    const std::string& executablePath);
 
+// Pages follow the desktop's light or dark preference from now on, as the
+// settings portal (org.freedesktop.appearance color-scheme) changes it.
+void followColorScheme();
+
 }  // namespace vantarel::gtkshell

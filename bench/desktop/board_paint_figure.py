@@ -1,0 +1,145 @@
+"""Program start to the board painted on screen, and the web process's RSS,
+at several library sizes, sizes interleaved run by run. The end point is
+sampled from the X server by paint_watch: the first frame in which the first
+group's list shows dark with light titles (see paint_watch.cpp). Run on its
+own Xvfb and D-Bus session, e.g.
+  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- \
+    python3 bench/desktop/board_paint_figure.py --program build/src/platform/gtk/vantarel \
+    --paint-watch build/bench/desktop/paint_watch --write-library build/bench/desktop/write_library
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
+from vantarel_driver import descendants, template_folder  # noqa: E402
+
+MAIN_WINDOW = "Shortcuts Manager"
+# (groups, links per group); the generator puts the first group at (20, 20)
+SIZES = {16: (1, 16), 1000: (50, 20), 10000: (500, 20), 50000: (500, 100)}
+# inside the first group's link list, in window coordinates, below the toolbar
+SAMPLE = ("30", "112", "160", "190")
+
+
+def rss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        except (OSError, StopIteration):
+            pass
+    return total
+
+
+def web_processes(root):
+    found = []
+    for pid in descendants(root):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() == "WebKitWebProces":
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def run_once(args, templates, library, settle):
+    scratch = tempfile.mkdtemp(prefix="vantarel-paint-")
+    folder = os.path.join(scratch, "config", "vantarel")
+    os.makedirs(folder)
+    os.makedirs(os.path.join(scratch, "home"))
+    shutil.copy(library, os.path.join(folder, "library.json"))
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+               HOME=os.path.join(scratch, "home"), VANTAREL_RESOURCES=templates)
+    watch = subprocess.Popen([args.paint_watch, MAIN_WINDOW, *SAMPLE],
+                             stdout=subprocess.PIPE, text=True)
+    assert watch.stdout.readline().strip() == "ready"
+    start = time.monotonic_ns()
+    process = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    stamps = {}
+    for line in watch.stdout:
+        kind, at = line.split()
+        stamps[kind] = (int(at) - start) / 1e6
+    watch.wait()
+    rss = None
+    if "painted" in stamps and settle > 0:
+        time.sleep(settle)
+        rss = rss_kib(web_processes(process.pid)) / 1024
+    stop(process)
+    shutil.rmtree(scratch, ignore_errors=True)
+    return stamps.get("mapped"), stamps.get("painted"), rss
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return "-"
+    return f"{statistics.median(values):9.1f} ({min(values):.1f}..{max(values):.1f})"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--paint-watch", required=True)
+    parser.add_argument("--write-library", required=True)
+    parser.add_argument("--templates", action="append",
+                        help="folder with main.html and the dialogs; given more than once,"
+                        " the folders take turns run by run (default: the built ones beside"
+                        " the program)")
+    parser.add_argument("--sizes", default="16,10000,50000")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=3.0)
+    args = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix="vantarel-paint-templates-")
+    pages = args.templates or [template_folder(
+        os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)]
+    sizes = [int(s) for s in args.sizes.split(",")]
+    libraries = {}
+    for size in sizes:
+        libraries[size] = os.path.join(scratch, f"{size}.json")
+        groups, links = SIZES[size]
+        subprocess.run([args.write_library, str(groups), str(links), libraries[size]], check=True)
+    run_once(args, pages[0], libraries[sizes[0]], 0)  # warm the file cache
+    results = {(page, size): [] for page in pages for size in sizes}
+    for _ in range(args.runs):
+        for size in sizes:
+            for page in pages:
+                results[page, size].append(run_once(args, page, libraries[size], args.settle))
+    for page in pages:
+        print(f"templates {page}")
+        print(f"{'links':>6} {'start->mapped ms':>28} {'start->painted ms':>28} {'web RSS MiB':>28}")
+        for size in sizes:
+            rows = results[page, size]
+            print(f"{size:6} {spread([r[0] for r in rows]):>28} {spread([r[1] for r in rows]):>28}"
+                  f" {spread([r[2] for r in rows]):>28}")
+        base = results[page, sizes[0]]
+        for size in sizes[1:]:
+            pairs = list(zip(results[page, size], base))
+            paint = [r[1] / b[1] for r, b in pairs if r[1] and b[1]]
+            rss = [r[2] / b[2] for r, b in pairs if r[2] and b[2]]
+            print(f"{size} vs {sizes[0]} links, median of paired ratios: painted"
+                  f" {statistics.median(paint) if paint else float('nan'):.2f}x,"
+                  f" web RSS {statistics.median(rss) if rss else float('nan'):.2f}x")
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,80 @@
+// Commands from the terminal handed to the running program: they act on the
+// library the board shows, and a change is drawn and saved as the board's own.
+#include <chrono>
+
+#include "app/app_delegate.h"
+#include "cli/command.h"
+#include "library/json_form.h"
+#include "library/merge.h"
+
+namespace vantarel {
+namespace {
+
+cli::Output failed(const std::string& why) { return {1, "", "vantarel: " + why + "\n"}; }
+
+std::string counted(std::size_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+cli::Output AppDelegate::runCommand(const cli::Command& command) {
+    using Verb = cli::Command::Verb;
+    // A question in the window holds a copy of what it is about; a change
+    // under it would be lost or applied twice.
+    if (isAsking() && (command.verb == Verb::Import || command.verb == Verb::Run))
+        return failed("Vantarel is waiting for an answer in its window; answer it, then try again.");
+    switch (command.verb) {
+        case Verb::List: {
+            if (!command.json) return {0, cli::listText(groups), ""};
+            auto bytes = encodeLibrary(groups);
+            if (!bytes) return failed("a text in the library is not valid UTF-8.");
+            return {0, std::move(*bytes), ""};
+        }
+        case Verb::Run: {
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
+            const auto chosen = cli::chooseLink(command.query, groups, launchHistory_.scores(now));
+            if (auto* refused = std::get_if<cli::Output>(&chosen)) return *refused;
+            const QuickLink link = *std::get<const QuickLink*>(chosen);
+            const auto outcome = cli::startLink(link, platform_.launcher, platform_.host);
+            if (!outcome.started)
+                return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
+            linkStarted(link.id);
+            return {0, "Started \u201C" + link.title + "\u201D\n", ""};
+        }
+        case Verb::Export: {
+            auto bytes = encodeLibrary(groups);
+            if (!bytes) return failed("the library was not exported: a text in it is not valid UTF-8.");
+            const auto written = platform_.files.writeFile(command.file, *bytes);
+            if (!written.ok)
+                return failed("the library was not exported to " + command.file + ": " + written.error);
+            return {0, "Exported " + counted(groups.size(), "group") + " to " + command.file + "\n", ""};
+        }
+        case Verb::Import:
+            break;
+    }
+    const auto read = platform_.files.readFile(command.file);
+    if (read.state != platform::ReadOutcome::State::Ok) return cli::fileNotRead(command.file, read);
+    auto imported = decodeLibrary(read.bytes);
+    if (!imported) return cli::notABackup(command.file);
+    if (auto why = platform_.preferences.writeBlocked()) return failed(*why);
+    const std::size_t count = imported->size();
+    Library before = groups;
+    if (!command.replace) {
+        mergeInto(groups, std::move(*imported));
+        commitChange(std::move(before), Redraw::Yes,
+                     Notice{Notice::Kind::Info, "Added " + counted(count, "group"), ""});
+        return {0, cli::importedText(count, false, ""), ""};
+    }
+    auto kept = keepStoredAside();
+    if (!kept) return failed("nothing was replaced: the current library could not be kept aside first.");
+    groups = std::move(*imported);
+    commitChange(std::move(before), Redraw::Yes,
+                 Notice{Notice::Kind::Info, "Replaced the library with " + counted(count, "group"),
+                        kept->empty() ? "" : "The one before was kept as " + *kept + "."});
+    return {0, cli::importedText(count, true, *kept), ""};
+}
+
+}  // namespace vantarel

@@ -1,0 +1,132 @@
+#include "cli/command.h"
+
+#include "launch/launch_plan.h"
+#include "search/search_rank.h"
+
+namespace vantarel::cli {
+namespace {
+
+constexpr const char* kUsageText =
+    "usage: vantarel list [--json]\n"
+    "       vantarel run QUERY...\n"
+    "       vantarel export FILE\n"
+    "       vantarel import FILE --merge|--replace\n";
+
+Output usage(const std::string& why) { return {kUsage, "", "vantarel: " + why + "\n" + kUsageText}; }
+
+std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+
+std::string counted(std::size_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+bool isCommandWord(const std::string& word) {
+    return word == "list" || word == "run" || word == "export" || word == "import";
+}
+
+std::variant<Command, Output> parseCommand(const std::vector<std::string>& words) {
+    if (words.empty() || !isCommandWord(words[0])) return usage("no command given");
+    Command command;
+    const std::string& verb = words[0];
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (verb == "list") {
+        for (const auto& word : rest) {
+            if (word != "--json") return usage("list takes only --json, not " + quoted(word));
+            command.json = true;
+        }
+        return command;
+    }
+    if (verb == "run") {
+        command.verb = Command::Verb::Run;
+        // Everything after "run" is the query, "--" once dropped, so a title
+        // may start with a dash.
+        bool dashes = false;
+        for (const auto& word : rest) {
+            if (word == "--" && !dashes) {
+                dashes = true;
+                continue;
+            }
+            command.query.push_back(word);
+        }
+        if (command.query.empty()) return usage("run needs the words to look for");
+        return command;
+    }
+    command.verb = verb == "export" ? Command::Verb::Export : Command::Verb::Import;
+    bool merge = false;
+    for (const auto& word : rest) {
+        if (command.verb == Command::Verb::Import && (word == "--merge" || word == "--replace")) {
+            (word == "--merge" ? merge : command.replace) = true;
+        } else if (command.file.empty() && !word.empty() && (word[0] != '-' || word == "-")) {
+            command.file = word;
+        } else {
+            return usage(verb + " does not take " + quoted(word));
+        }
+    }
+    if (command.file.empty()) return usage(verb + " needs a file");
+    if (command.verb == Command::Verb::Import && merge == command.replace)
+        return usage("import needs one of --merge or --replace");
+    return command;
+}
+
+std::string listText(const Library& library) {
+    std::string out;
+    for (const auto& group : library) {
+        out += group.title + "\n";
+        for (const auto& link : group.links)
+            out += "  " + link.title + "\t" + link.actionType + "\t" + link.payload + "\n";
+    }
+    return out;
+}
+
+std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>& query,
+                                                  const Library& library,
+                                                  const std::map<std::string, double>& scores) {
+    std::string text;
+    for (const auto& word : query) text += (text.empty() ? "" : " ") + word;
+    const auto hits = search::rankLinks(text, library, scores);
+    if (hits.empty()) return Output{1, "", "vantarel: no link matches " + quoted(text) + "\n"};
+    // Equal to the best but for board order: the find box would show them in
+    // an order the user did not choose, so only an exact title decides.
+    std::vector<const search::Hit*> best;
+    for (const auto& hit : hits) {
+        if (hit.top != hits[0].top || hit.sum != hits[0].sum || hit.launch != hits[0].launch) break;
+        best.push_back(&hit);
+    }
+    if (best.size() == 1) return best[0]->link;
+    const auto words = search::queryWords(text);
+    for (const auto* hit : best)
+        if (search::isExactTitle(words, *hit->link)) return hit->link;
+    Output out{kAmbiguous, "", "vantarel: " + counted(best.size(), "link") + " match " +
+                                   quoted(text) + " equally:\n"};
+    for (const auto* hit : best) out.err += "  " + hit->link->title + "\t" + hit->group->title + "\n";
+    return out;
+}
+
+platform::LaunchOutcome startLink(const QuickLink& link, platform::Launcher& launcher,
+                                  const platform::HostInfo& host) {
+    if (link.actionType == "Terminal")
+        return launcher.launch(terminalPlanFor(link.payload, host).plan, nullptr);
+    if (auto plan = launchPlanFor(link.actionType, link.payload, host)) return launcher.launch(*plan, nullptr);
+    return {false, 0, "Its action type " + quoted(link.actionType) + " is not one this program knows."};
+}
+
+std::string importedText(std::size_t groups, bool replaced, const std::string& keptAs) {
+    if (!replaced) return "Added " + counted(groups, "group") + "\n";
+    return "Replaced the library with " + counted(groups, "group") + "\n" +
+           (keptAs.empty() ? "" : "The one before was kept as " + keptAs + "\n");
+}
+
+Output fileNotRead(const std::string& path, const platform::ReadOutcome& read) {
+    const std::string why =
+        read.state == platform::ReadOutcome::State::Absent ? "The file is not there." : read.reason;
+    return {1, "", "vantarel: could not read " + path + ": " + why + "\n"};
+}
+
+Output notABackup(const std::string& path) {
+    return {1, "", "vantarel: nothing was imported: " + path +
+                       " is not a library backup this program can read.\n"};
+}
+
+}  // namespace vantarel::cli

@@ -1,0 +1,107 @@
+// Commands from the terminal when no program runs: straight on the stored
+// library, through the same preferences store the program writes with.
+#include "cli/command.h"
+#include "launch/launch_history.h"
+#include "library/json_form.h"
+#include "library/merge.h"
+#include "library/store.h"
+
+namespace vantarel::cli {
+namespace {
+
+Output failed(const std::string& why) { return {1, "", "vantarel: " + why + "\n"}; }
+
+std::string counted(std::size_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+Output write(Store& store, const Library& library, Output done) {
+    const auto bytes = encodeLibrary(library);
+    if (!bytes) return failed("the library was not saved: a text in it is not valid UTF-8.");
+    const auto written = store.preferences.setData(kLibraryKey, *bytes);
+    if (!written.ok) return failed("the library could not be saved: " + written.error);
+    return done;
+}
+
+Output runLink(const Command& command, const Library& library, Store& store) {
+    auto& prefs = store.preferences;
+    const auto stored = prefs.readData(kLaunchHistoryKey);
+    std::optional<LaunchHistory> history;
+    if (stored.state == platform::ReadOutcome::State::Absent) history = LaunchHistory();
+    if (stored.state == platform::ReadOutcome::State::Ok) history = LaunchHistory::decode(stored.bytes);
+    const auto chosen = chooseLink(command.query, library,
+                                   history ? history->scores(store.now) : std::map<std::string, double>());
+    if (auto* refused = std::get_if<Output>(&chosen)) return *refused;
+    const QuickLink& link = *std::get<const QuickLink*>(chosen);
+    const auto outcome = startLink(link, store.launcher, store.host);
+    if (!outcome.started) return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
+    // A history this program cannot read is left for the program to keep aside.
+    if (history && !prefs.writeBlocked()) {
+        history->record(link.id, store.now);
+        std::set<std::string> ids;
+        for (const auto& group : library)
+            for (const auto& each : group.links) ids.insert(each.id);
+        history->keepOnly(ids);
+        (void)prefs.setData(kLaunchHistoryKey, history->encode());
+    }
+    return {0, "Started \u201C" + link.title + "\u201D\n", ""};
+}
+
+Output import(const Command& command, Library library, bool stored, Store& store) {
+    const auto read = store.files.readFile(command.file);
+    if (read.state != platform::ReadOutcome::State::Ok) return fileNotRead(command.file, read);
+    auto imported = decodeLibrary(read.bytes);
+    if (!imported) return notABackup(command.file);
+    if (auto why = store.preferences.writeBlocked()) return failed(*why);
+    const std::size_t count = imported->size();
+    if (!command.replace) {
+        mergeInto(library, std::move(*imported));
+        return write(store, library, {0, importedText(count, false, ""), ""});
+    }
+    std::string keptAs;
+    if (stored) {
+        auto where = store.preferences.keepAside(kLibraryKey);
+        if (!where)
+            return failed("nothing was replaced: the current library could not be kept aside first.");
+        keptAs = *where;
+    }
+    return write(store, *imported, {0, importedText(count, true, keptAs), ""});
+}
+
+}  // namespace
+
+Output runOnStore(const Command& command, Store& store) {
+    const auto read = store.preferences.readData(kLibraryKey);
+    const bool stored = read.state != platform::ReadOutcome::State::Absent;
+    std::optional<Library> library;
+    std::string unreadable = read.reason;
+    if (read.state == platform::ReadOutcome::State::Absent) library = Library();
+    if (read.state == platform::ReadOutcome::State::Ok) {
+        library = decodeLibrary(read.bytes);
+        if (!library) unreadable = "it is not a library this program can read.";
+    }
+    // An unreadable library may only be replaced, and is kept aside first.
+    if (!library && !(command.verb == Command::Verb::Import && command.replace))
+        return failed("your library could not be read: " + unreadable);
+
+    switch (command.verb) {
+        case Command::Verb::List:
+            if (!command.json) return {0, listText(*library), ""};
+            return {0, stored ? read.bytes : "[]", ""};
+        case Command::Verb::Run:
+            return runLink(command, *library, store);
+        case Command::Verb::Export: {
+            const auto bytes = encodeLibrary(*library);
+            if (!bytes) return failed("the library was not exported: a text in it is not valid UTF-8.");
+            const auto written = store.files.writeFile(command.file, *bytes);
+            if (!written.ok)
+                return failed("the library was not exported to " + command.file + ": " + written.error);
+            return {0, "Exported " + counted(library->size(), "group") + " to " + command.file + "\n", ""};
+        }
+        case Command::Verb::Import:
+            return import(command, library.value_or(Library()), stored, store);
+    }
+    return failed("unknown command");
+}
+
+}  // namespace vantarel::cli

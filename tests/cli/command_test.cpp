@@ -1,0 +1,225 @@
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/command.h"
+#include "launch/launch_history.h"
+#include "library/store.h"
+#include "search/search_rank.h"
+#include "support/fixture.h"
+
+#ifndef VANTAREL_RANK_CASES
+#define VANTAREL_RANK_CASES "tests/search/rank_cases.json"
+#endif
+
+namespace vantarel::testing {
+namespace {
+
+// The same cases the page's own ranking is checked with (rank_agree.mjs).
+TEST(SearchRank, AgreesWithTheBoardOnTheSharedCases) {
+    std::ifstream in(VANTAREL_RANK_CASES);
+    ASSERT_TRUE(in) << VANTAREL_RANK_CASES;
+    const auto fixture = nlohmann::json::parse(in);
+    Library library;
+    for (const auto& g : fixture["library"]) {
+        LinkGroup group;
+        group.id = g["id"];
+        group.title = g["title"];
+        for (const auto& l : g["links"]) {
+            QuickLink link;
+            link.id = l["id"];
+            link.title = l["title"];
+            link.payload = l["payload"];
+            group.links.push_back(link);
+        }
+        library.push_back(group);
+    }
+    const auto scores = fixture["launchScores"].get<std::map<std::string, double>>();
+    for (const auto& c : fixture["cases"]) {
+        std::vector<std::string> ids;
+        for (const auto& hit : search::rankLinks(c["query"].get<std::string>(), library, scores))
+            ids.push_back(hit.link->id);
+        EXPECT_EQ(ids, c["ids"].get<std::vector<std::string>>()) << c["query"];
+    }
+}
+
+TEST(SearchRank, FoldTakesMarksAndCaseAway) {
+    EXPECT_EQ(search::fold("Ångström ÉCOLE ß Œuvre"), U"angstrom ecole ss oeuvre");
+    EXPECT_EQ(search::splitWords(search::fold("C++/Rust, 2024!")),
+              (std::vector<std::u32string>{U"c", U"rust", U"2024"}));
+    EXPECT_EQ(search::fold("a\xff" "b"), U"ab") << "bytes that are not UTF-8 are dropped";
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+TEST(CommandParse, UsageErrorsAndWhatIsRead) {
+    struct Case {
+        std::string line;
+        int status;  // -1: parsed
+    };
+    for (const auto& c : std::vector<Case>{{"list", -1},
+                                           {"list --json", -1},
+                                           {"list --yaml", cli::kUsage},
+                                           {"run", cli::kUsage},
+                                           {"run -- -x", -1},
+                                           {"export", cli::kUsage},
+                                           {"export a b", cli::kUsage},
+                                           {"import f", cli::kUsage},
+                                           {"import f --merge --replace", cli::kUsage},
+                                           {"import --replace f", -1},
+                                           {"frobnicate", cli::kUsage}}) {
+        const auto parsed = cli::parseCommand(words(c.line));
+        if (c.status < 0) {
+            EXPECT_TRUE(std::holds_alternative<cli::Command>(parsed)) << c.line;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<cli::Output>(parsed)) << c.line;
+            EXPECT_EQ(std::get<cli::Output>(parsed).status, c.status) << c.line;
+            EXPECT_NE(std::get<cli::Output>(parsed).err.find("usage:"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(std::get<cli::Command>(cli::parseCommand(words("run -- -x"))).query,
+              std::vector<std::string>{"-x"});
+}
+
+// Commands on the stored library, with no program running.
+class StoredCommandTest : public ::testing::Test {
+protected:
+    fake::FakePreferences preferences;
+    fake::FakeFiles files;
+    fake::FakeLauncher launcher;
+    TempDir dir;
+
+    void store(const Library& library) { preferences.values[kLibraryKey] = fake::Bytes{*encodeLibrary(library)}; }
+    Library stored() {
+        return *decodeLibrary(std::get<fake::Bytes>(preferences.values.at(kLibraryKey)).value);
+    }
+    cli::Output run(const std::string& line) {
+        auto parsed = cli::parseCommand(words(line));
+        cli::Store s{preferences, files, launcher, {}, 1'700'000'000};
+        return cli::runOnStore(std::get<cli::Command>(parsed), s);
+    }
+};
+
+TEST_F(StoredCommandTest, TableOfInvocations) {
+    Library twoAs = sampleLibrary();
+    twoAs[1].links.push_back(makeLink("One more", "", "", "Finder", "/tmp"));
+    dir.write("backup.json", *encodeLibrary(Library{makeGroup("Imported", 0, 0)}));
+    dir.write("broken.json", "[{\"id\": ");
+    struct Case {
+        std::string line;
+        Library before;
+        int status;
+        std::string inOut;    // text standard output holds
+        std::string inErr;    // text standard error holds
+        std::size_t groupsAfter;
+        std::size_t launches;
+    };
+    const std::vector<Case> cases{
+        {"list", sampleLibrary(), 0, "Alpha\n  One", "", 2, 0},
+        {"run two", sampleLibrary(), 0, "Started \u201CTwo\u201D", "", 2, 1},
+        {"run zzz", sampleLibrary(), 1, "", "no link matches", 2, 0},
+        {"run one", twoAs, 0, "Started \u201COne\u201D", "", 2, 1},
+        {"import " + dir.file("backup.json") + " --merge", sampleLibrary(), 0, "Added 1 group", "", 3, 0},
+        {"import " + dir.file("backup.json") + " --replace", sampleLibrary(), 0,
+         "Replaced the library with 1 group", "", 1, 0},
+        {"import " + dir.file("broken.json") + " --merge", sampleLibrary(), 1, "",
+         "not a library backup", 2, 0},
+        {"import " + dir.file("absent.json") + " --merge", sampleLibrary(), 1, "", "could not read", 2, 0},
+        {"export " + dir.file("out.json"), sampleLibrary(), 0, "Exported 2 groups", "", 2, 0},
+    };
+    for (const auto& c : cases) {
+        store(c.before);
+        launcher.launches.clear();
+        const auto out = run(c.line);
+        EXPECT_EQ(out.status, c.status) << c.line << "\n" << out.err;
+        EXPECT_NE(out.out.find(c.inOut), std::string::npos) << c.line << ": " << out.out;
+        EXPECT_NE(out.err.find(c.inErr), std::string::npos) << c.line << ": " << out.err;
+        EXPECT_EQ(stored().size(), c.groupsAfter) << c.line;
+        EXPECT_EQ(launcher.launches.size(), c.launches) << c.line;
+    }
+    EXPECT_EQ(dir.read("out.json"), *encodeLibrary(sampleLibrary()));
+}
+
+TEST_F(StoredCommandTest, EqualMatchesWithoutAnExactTitleAreListedAndNothingRuns) {
+    Library library{makeGroup("G", 0, 0)};
+    library[0].links = {makeLink("Mail work"), makeLink("Mail home")};
+    store(library);
+    const auto out = run("run mail");
+    EXPECT_EQ(out.status, cli::kAmbiguous);
+    EXPECT_NE(out.err.find("Mail work"), std::string::npos);
+    EXPECT_NE(out.err.find("Mail home"), std::string::npos);
+    EXPECT_TRUE(launcher.launches.empty());
+    // A run is remembered, and the link run before wins the next tie.
+    EXPECT_EQ(run("run mail home").status, 0);
+    EXPECT_EQ(run("run mail").out, "Started \u201CMail home\u201D\n");
+    EXPECT_FALSE(LaunchHistory::decode(std::get<fake::Bytes>(preferences.values.at(kLaunchHistoryKey)).value)
+                     ->empty());
+}
+
+TEST_F(StoredCommandTest, ReplaceKeepsTheOldLibraryAsideAndSaysWhere) {
+    store(sampleLibrary());
+    const std::string old = std::get<fake::Bytes>(preferences.values.at(kLibraryKey)).value;
+    dir.write("backup.json", "[]");
+    const auto out = run("import " + dir.file("backup.json") + " --replace");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(std::get<fake::Bytes>(preferences.keptAside.begin()->second).value, old);
+    EXPECT_NE(out.out.find("kept as"), std::string::npos) << out.out;
+    EXPECT_TRUE(stored().empty()) << "no question asked for an empty backup";
+}
+
+TEST_F(StoredCommandTest, AnotherWriterOrAnUnreadableLibraryStopsChanges) {
+    store(sampleLibrary());
+    dir.write("backup.json", "[]");
+    preferences.blockedBecause = "Another Vantarel is using this library";
+    auto out = run("import " + dir.file("backup.json") + " --merge");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("Another Vantarel"), std::string::npos);
+    EXPECT_EQ(stored(), sampleLibrary());
+    preferences.blockedBecause.reset();
+    preferences.values[kLibraryKey] = fake::Bytes{"not json"};
+    for (const char* line : {"list", "run one"}) EXPECT_EQ(run(line).status, 1) << line;
+    EXPECT_EQ(run("list --json").status, 1);
+}
+
+TEST_F(StoredCommandTest, ListJsonIsTheStoredBytes) {
+    preferences.values[kLibraryKey] = fake::Bytes{"[ ]"};
+    EXPECT_EQ(run("list --json").out, "[ ]");
+}
+
+// The same commands handed to the running program.
+class RunningCommandTest : public AppTest {
+protected:
+    void SetUp() override { launchWith(sampleLibrary()); }
+    cli::Output run(const std::string& line) {
+        return app->runCommand(std::get<cli::Command>(cli::parseCommand(words(line))));
+    }
+};
+
+TEST_F(RunningCommandTest, AChangeIsDrawnSavedAndUndoable) {
+    dir.write("backup.json", *encodeLibrary(Library{makeGroup("Imported", 0, 0)}));
+    const int pages = pagesLoaded();
+    const auto out = run("import " + dir.file("backup.json") + " --merge");
+    EXPECT_EQ(out.status, 0);
+    fp.preferences.waitForWrites();
+    EXPECT_EQ(app->groups.size(), 3u);
+    EXPECT_EQ(stored(), app->groups);
+    EXPECT_GT(pagesLoaded(), pages) << "the board shows the change at once";
+    app->undo();
+    EXPECT_EQ(app->groups, sampleLibrary());
+}
+
+TEST_F(RunningCommandTest, RunStartsTheBestMatchAndListShowsTheBoard) {
+    EXPECT_EQ(run("run four").out, "Started \u201CFour\u201D\n");
+    EXPECT_EQ(fp.launcher.launches.size(), 1u);
+    EXPECT_EQ(run("list").out, cli::listText(sampleLibrary()));
+    EXPECT_EQ(run("list --json").out, *encodeLibrary(app->groups));
+    EXPECT_EQ(run("run nothing-like-it").status, 1);
+}
+
+}  // namespace
+}  // namespace vantarel::testing
