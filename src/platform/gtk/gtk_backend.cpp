@@ -186,7 +186,7 @@ constexpr const char* kCommandsHelp =
     "  list [--json]                  the groups and links, in board order\n"
     "  run QUERY...                   start the link the board's find box ranks first\n"
     "  export FILE                    write a backup of the library\n"
-    "  import FILE --merge|--replace  add a backup's groups, or replace the library";
+    "  import FILE --merge|--replace  add a backup's groups, or replace the library\n";
 
 // Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
 // renderer paints nothing; its shared-memory path works everywhere. A value
