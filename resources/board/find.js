@@ -24,17 +24,13 @@
   const launchScore = (id) => launchScores.get(id) || 0;
 
   // Rows and groups built or rebuilt while a query stands take its marks.
-  const setRow = Map.prototype.set.bind(linkEl);
-  linkEl.set = (l, row) => {
+  function markFoundRow(l, row) {
     if (hitLinks.has(l)) row.classList.add('find-hit');
-    return setRow(l, row);
-  };
-  const setGroup = Map.prototype.set.bind(groupEl);
-  groupEl.set = (g, el) => {
+  }
+  function markFoundGroup(g, el) {
     if (hitGroups.has(g)) el.classList.add('find-has-hit');
     if (openGroups.has(g)) el.classList.add('find-open');
-    return setGroup(g, el);
-  };
+  }
 
   // Adds `cls` to the elements of what is in `next` and not in `prev`, and
   // takes it off what left.

@@ -37,6 +37,7 @@
     if (isLight(g.bgColor)) el.classList.add('tone-light');
     setCollapsed(el, g.collapsed);
     placeGroup(g, el);
+    markFoundGroup(g, el);
     groupEl.set(g, el);
     el._want = 0;
     growRows(g, firstRows(g));

@@ -40,6 +40,7 @@
     const c = safeColor(l.color);
     if (c) row.style.setProperty('--link-color', c);
     if (health.has(l.id)) markHealth(row);
+    markFoundRow(l, row);
     linkEl.set(l, row);
     return row;
   }
