@@ -27,7 +27,6 @@ from interaction_figures import MAIN_WINDOW, load_text, settle  # noqa: E402
 from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
 
 PROBE = os.path.join(HERE, "..", "pages", "find_probe.js")
-FIND_WAIT_MS = 60
 QUERIES = ("kepernyofoto 4711", "dashboard")
 
 
@@ -81,13 +80,12 @@ def wait_quiet(program):
         time.sleep(1)
 
 
-def type_rounds(program, rounds, delay, no_wait):
-    patient(program, f"Object.assign(window.__find, {{keys: [], runs: [], frames: [],"
-                     f" noWait: {json.dumps(no_wait)}}}); true")
+def type_rounds(program, rounds, delay):
+    patient(program, "Object.assign(window.__find, {keys: [], runs: [], frames: []}); true")
     for _ in range(rounds):
         for query in QUERIES:
             subprocess.run(["xdotool", "type", "--delay", str(delay), query], check=True)
-            time.sleep((FIND_WAIT_MS + 300) / 1000)
+            time.sleep(0.3)
             wait_quiet(program)
             subprocess.run(["xdotool", "key", "Escape"], check=True)
             time.sleep(0.3)
@@ -131,14 +129,13 @@ def main():
                                 capture_output=True, text=True, check=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         with open(PROBE) as f:
-            assert program.evaluate(f"{f.read()}({FIND_WAIT_MS})") is True
+            assert program.evaluate(f"{f.read()}()") is True
         assert program.evaluate("focusFind(); document.activeElement.id") == "filter"
         step = timer_step(program)
-        cold = type_rounds(program, 1, args.delay, False)
+        cold = type_rounds(program, 1, args.delay)
         load = os.getloadavg()
-        warm = type_rounds(program, args.rounds, args.delay, False)
+        warm = type_rounds(program, args.rounds, args.delay)
         load_after = os.getloadavg()
-        no_wait = type_rounds(program, args.rounds, args.delay, True)
         criticals = program.criticals()
     finally:
         if program:
@@ -155,11 +152,11 @@ def main():
     print(f"load average (1/5/15 min) before {load_text(load)}, after {load_text(load_after)};"
           f" {len(warm)} of {typed} keystrokes paired with a run and a frame")
     print(f"{'':58} {'median':>8} {'min':>8} {'p25':>8} {'p75':>8} {'max':>8} {'n':>4}")
-    print(row("keydown -> results drawn (page as it is)",
+    print(row("keydown -> results drawn",
               spans(warm, lambda k: k["frame"]["drawn"] - k["at"]), "target < 8 ms"))
-    print(row("  of which: the find code's wait (keydown -> run starts)",
+    print(row("  of which: keydown -> run starts",
               spans(warm, lambda k: k["run"]["start"] - k["at"])))
-    print(row("  run: ranking and marking rows (timer callback)",
+    print(row("  run: ranking and marking rows (input handler)",
               spans(warm, lambda k: k["run"]["end"] - k["run"]["start"])))
     print(row("  frame: run ends -> frame done (style, layout, paint)",
               spans(warm, lambda k: k["frame"]["drawn"] - k["run"]["end"])))
@@ -170,14 +167,10 @@ def main():
                     else k["frame"]["drawn"] - k["at"]), "(for reference)"))
     print(row("first round, keydown -> results drawn (folds titles)",
               spans(cold, lambda k: k["frame"]["drawn"] - k["at"]), "(for reference)"))
-    print(row("what-if wait cut to 0: keydown -> results drawn",
-              spans(no_wait, lambda k: k["frame"]["drawn"] - k["at"]),
-              "(bench changes the page's timer)"))
     if criticals:
         print("criticals:\n" + "\n".join(criticals))
     print(json.dumps({"loadavg": load, "drawn": spans(warm, lambda k: k["frame"]["drawn"] - k["at"]),
                       "run": spans(warm, lambda k: k["run"]["end"] - k["run"]["start"]),
-                      "no_wait": spans(no_wait, lambda k: k["frame"]["drawn"] - k["at"]),
                       "median_drawn": statistics.median(
                           spans(warm, lambda k: k["frame"]["drawn"] - k["at"]) or [0])}))
 

@@ -3,12 +3,15 @@
 // through Playwright's keyboard, several rounds, the box cleared in between.
 //
 // The stamps are the page's own (performance.now), from find_probe.js put into
-// the loaded page: keydown -> the find code's run (its 60 ms timer) -> the
-// match count rewritten ("applied") -> the frame after it done on the main
-// thread ("drawn": a message posted from that frame's requestAnimationFrame
-// runs after its style, layout and paint; raster and display happen on other
-// threads, not counted). A what-if round runs the timer at once, and
-// --profile samples the JS of one more round (CDP Profiler).
+// the loaded page: keydown -> the find code's run (the box's input handler)
+// -> the match count rewritten ("applied") -> the frame after it done on the
+// main thread ("drawn": a message posted from that frame's
+// requestAnimationFrame runs after its style, layout and paint; raster and
+// display happen on other threads, not counted). The frame waits for the
+// display's next refresh (60 Hz: 0 to 16.7 ms, 8.3 on average), which is no
+// work of the page's; a second browser with the frame rate unlimited
+// measures the same without that wait. --profile samples the JS of one more
+// round (CDP Profiler).
 //
 // node bench/pages/find_figure.mjs --library big.json [--rounds 5] [--delay 180]
 //   [--query "kepernyofoto 4711"] [--profile]
@@ -28,7 +31,7 @@ const rounds = Number(args.rounds || 5);
 const delay = Number(args.delay || 180);
 // a title word then a number, and a word only addresses hold
 const queries = args.query ? [String(args.query)] : ['kepernyofoto 4711', 'dashboard'];
-const FIND_WAIT_MS = 60;
+const UNLIMITED = ['--disable-frame-rate-limit', '--disable-gpu-vsync'];
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.round(q * (sorted.length - 1))))];
 function row(name, values, note = '') {
@@ -59,13 +62,13 @@ async function quiet(page) {
   }
 }
 
-async function typeRounds(page, count, noWait) {
-  await page.evaluate((v) => { Object.assign(window.__find, { keys: [], runs: [], frames: [], noWait: v }); }, noWait);
+async function typeRounds(page, count) {
+  await page.evaluate(() => { Object.assign(window.__find, { keys: [], runs: [], frames: [] }); });
   for (let r = 0; r < count; r++) {
     for (const q of queries) {
       await page.focus('#filter');
       await page.keyboard.type(q, { delay });
-      await page.waitForTimeout(FIND_WAIT_MS + 300);
+      await page.waitForTimeout(300);
       await quiet(page);
       // Escape empties the box and the board looks as before
       await page.keyboard.press('Escape');
@@ -84,7 +87,7 @@ async function profileRound(page, context) {
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await cdp.send('Profiler.start');
-  await typeRounds(page, 1, false);
+  await typeRounds(page, 1);
   const { profile } = await cdp.send('Profiler.stop');
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const parent = new Map();
@@ -112,58 +115,66 @@ async function profileRound(page, context) {
 
 const library = JSON.parse(readFileSync(args.library, 'utf8'));
 const links = library.reduce((n, g) => n + g.links.length, 0);
-const { browser, close } = await launch();
-try {
-  // as the page tests' openPage, with room for a big board to load on a busy machine
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(() => {
-    window.__posted = [];
-    window.webkit = { messageHandlers: { vantarel: { postMessage: (body) => { window.__posted.push(body); } } } };
-  });
-  const page = await context.newPage();
-  page.setDefaultTimeout(300000);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  const loading = Date.now();
-  await page.setContent(boardHtml(library), { timeout: 300000 });
-  await page.waitForFunction(() => window.__posted.some((m) => m.action === 'checkHealth'), null, { timeout: 300000 });
-  console.log(`board loaded in ${((Date.now() - loading) / 1000).toFixed(1)} s`);
-  // put in once the page has loaded, as in the program (loading it through
-  // setContent's document.open would drop its listeners)
-  await page.evaluate(`${readFileSync(new URL('find_probe.js', import.meta.url), 'utf8')}(${FIND_WAIT_MS})`);
-  const cold = await typeRounds(page, 1, false); // the first round folds every title once
-  const load = loadavg();
-  const warm = await typeRounds(page, rounds, false);
-  const loadAfter = loadavg();
-  const noWait = await typeRounds(page, rounds, true);
-  if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
-
-  const ms = (list, f) => list.map(f);
-  console.log(`board: ${library.length} groups, ${links} links; queries ${queries.map((q) => JSON.stringify(q)).join(', ')} typed with ${delay} ms between keys`);
-  console.log(`load average (1/5/15 min) before ${load.map((l) => l.toFixed(2)).join(' ')}, after ${loadAfter.map((l) => l.toFixed(2)).join(' ')}`);
-  console.log(header);
-  console.log(row('keydown -> results drawn (page as it is)', ms(warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
-  console.log(row('  of which: the find code\'s wait (keydown -> run starts)', ms(warm, (k) => k.run.start - k.at)));
-  console.log(row('  run: ranking and marking rows (timer callback)', ms(warm, (k) => k.run.end - k.run.start)));
-  console.log(row('  frame: run ends -> frame done (style, layout, paint)', ms(warm, (k) => k.frame.drawn - k.run.end)));
-  console.log(row('run starts -> results drawn', ms(warm, (k) => k.frame.drawn - k.run.start)));
-  console.log(row('keydown -> next rAF after results (frame clock)', ms(warm.filter((k) => k.frame.nextRaf), (k) => k.frame.nextRaf - k.at), '(for reference)'));
-  console.log(row('first round, keydown -> results drawn (folds titles)', ms(cold, (k) => k.frame.drawn - k.at), '(for reference)'));
-  console.log(row('what-if wait cut to 0: keydown -> results drawn', ms(noWait, (k) => k.frame.drawn - k.at), '(bench changes the page\'s timer)'));
-  console.log('per key, first query, median over rounds (keydown -> drawn, of which run):');
-  const q0 = queries[0];
-  const perRound = queries.reduce((sum, q) => sum + q.length, 0);
-  const perKey = [...q0].map((c, i) => {
-    const hits = warm.filter((k) => k.index % perRound === i);
-    const med = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    return hits.length ? `${JSON.stringify(c)} ${med(hits.map((k) => k.frame.drawn - k.at)).toFixed(1)}/${med(hits.map((k) => k.run.end - k.run.start)).toFixed(1)}` : null;
-  }).filter(Boolean);
-  console.log('  ' + perKey.join('  '));
-  if (args.profile) await profileRound(page, context);
-  console.log(JSON.stringify({
-    loadavg: load, drawn: ms(warm, (k) => k.frame.drawn - k.at), run: ms(warm, (k) => k.run.end - k.run.start),
-    frame: ms(warm, (k) => k.frame.drawn - k.run.end), noWait: ms(noWait, (k) => k.frame.drawn - k.at),
-  }));
-} finally {
-  await close();
+// Loads the board in a fresh browser and types the rounds; `profile` samples
+// one more round's JS.
+async function measure(extraArgs, profile) {
+  const { browser, close } = await launch(extraArgs);
+  try {
+    // as the page tests' openPage, with room for a big board to load on a busy machine
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(() => {
+      window.__posted = [];
+      window.webkit = { messageHandlers: { vantarel: { postMessage: (body) => { window.__posted.push(body); } } } };
+    });
+    const page = await context.newPage();
+    page.setDefaultTimeout(300000);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const loading = Date.now();
+    await page.setContent(boardHtml(library), { timeout: 300000 });
+    await page.waitForFunction(() => window.__posted.some((m) => m.action === 'checkHealth'), null, { timeout: 300000 });
+    const loaded = (Date.now() - loading) / 1000;
+    // put in once the page has loaded, as in the program (loading it through
+    // setContent's document.open would drop its listeners)
+    await page.evaluate(`${readFileSync(new URL('find_probe.js', import.meta.url), 'utf8')}()`);
+    const cold = await typeRounds(page, 1); // the first round folds every title once
+    const load = loadavg();
+    const warm = await typeRounds(page, rounds);
+    const loadAfter = loadavg();
+    if (profile) await profileRound(page, context);
+    if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
+    return { loaded, cold, warm, load, loadAfter };
+  } finally {
+    await close();
+  }
 }
+
+const paced = await measure([], args.profile);
+const unlimited = await measure(UNLIMITED, false);
+const { cold, warm, load, loadAfter } = paced;
+const ms = (list, f) => list.map(f);
+console.log(`board: ${library.length} groups, ${links} links, loaded in ${paced.loaded.toFixed(1)} s; queries ${queries.map((q) => JSON.stringify(q)).join(', ')} typed with ${delay} ms between keys`);
+console.log(`load average (1/5/15 min) before ${load.map((l) => l.toFixed(2)).join(' ')}, after ${loadAfter.map((l) => l.toFixed(2)).join(' ')}`);
+console.log(header);
+console.log(row('keydown -> results drawn, 60 Hz frames', ms(warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
+console.log(row('  of which: keydown -> run starts', ms(warm, (k) => k.run.start - k.at)));
+console.log(row('  run: ranking and marking rows (input handler)', ms(warm, (k) => k.run.end - k.run.start)));
+console.log(row('  frame: run ends -> frame done (refresh wait, style, layout, paint)', ms(warm, (k) => k.frame.drawn - k.run.end)));
+console.log(row('keydown -> results drawn, frame rate unlimited', ms(unlimited.warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
+console.log(row('  run, frame rate unlimited', ms(unlimited.warm, (k) => k.run.end - k.run.start)));
+console.log(row('  frame, frame rate unlimited (style, layout, paint)', ms(unlimited.warm, (k) => k.frame.drawn - k.run.end)));
+console.log(row('keydown -> next rAF after results, 60 Hz', ms(warm.filter((k) => k.frame.nextRaf), (k) => k.frame.nextRaf - k.at), '(for reference)'));
+console.log(row('first round, keydown -> results drawn (folds titles), 60 Hz', ms(cold, (k) => k.frame.drawn - k.at), '(for reference)'));
+console.log('per key, first query, median over rounds at 60 Hz (keydown -> drawn, of which run):');
+const q0 = queries[0];
+const perRound = queries.reduce((sum, q) => sum + q.length, 0);
+const perKey = [...q0].map((c, i) => {
+  const hits = warm.filter((k) => k.index % perRound === i);
+  const med = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  return hits.length ? `${JSON.stringify(c)} ${med(hits.map((k) => k.frame.drawn - k.at)).toFixed(1)}/${med(hits.map((k) => k.run.end - k.run.start)).toFixed(1)}` : null;
+}).filter(Boolean);
+console.log('  ' + perKey.join('  '));
+console.log(JSON.stringify({
+  loadavg: load, drawn: ms(warm, (k) => k.frame.drawn - k.at), run: ms(warm, (k) => k.run.end - k.run.start),
+  frame: ms(warm, (k) => k.frame.drawn - k.run.end), unlimited: ms(unlimited.warm, (k) => k.frame.drawn - k.at),
+}));

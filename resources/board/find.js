@@ -8,39 +8,42 @@
   // keystrokes ends the field's undo step, and Ctrl+Z then takes back one letter.
   const statusText = findStatus.appendChild(document.createTextNode(''));
   const launchScores = new Map();
-  let results = [];            // ranked hits of the current query
+  let index = null;            // the library folded for search, kept across keystrokes
+  let found = null;            // ranked matches of the current query, or null
   let selected = -1;
-  let findTimer = 0;
   let selectionFrame = 0;
   let fading = false;
   // What the board shows now, changed by difference on each run: with
-  // thousands of rows, touching only the ones whose state changed keeps a
-  // keystroke from restyling the whole board.
-  let hitLinks = new Set();    // link records among the results
-  let hitGroups = new Set();   // group records holding a result
-  let openGroups = new Set();  // collapsed group records opened for this query
+  // thousands of links, touching only the built rows and groups whose state
+  // changed keeps a keystroke from restyling the whole board.
+  let hitFlags = null;         // per link of `index`: 1 when among the matches
+  let groupFlags = null;       // per group of `index`: 1 holds a match, 2 opened for it
   let selectedRow = null;
 
   const launchScore = (id) => launchScores.get(id) || 0;
+  const isHit = (l) => {
+    const k = hitFlags ? index.pos.get(l) : undefined;
+    return k !== undefined && hitFlags[k] === 1;
+  };
+  const groupFlag = (g) => {
+    const gi = groupFlags ? index.groupPos.get(g) : undefined;
+    return gi === undefined ? 0 : groupFlags[gi];
+  };
 
   // Rows and groups built or rebuilt while a query stands take its marks.
   function markFoundRow(l, row) {
-    if (hitLinks.has(l)) row.classList.add('find-hit');
+    row._found = isHit(l);
+    if (row._found) row.classList.add('find-hit');
   }
   function markFoundGroup(g, el) {
-    if (hitGroups.has(g)) el.classList.add('find-has-hit');
-    if (openGroups.has(g)) el.classList.add('find-open');
-  }
-
-  // Adds `cls` to the elements of what is in `next` and not in `prev`, and
-  // takes it off what left.
-  function swapMarks(prev, next, elOf, cls) {
-    for (const x of prev) if (!next.has(x)) { const el = elOf(x); if (el) el.classList.remove(cls); }
-    for (const x of next) if (!prev.has(x)) { const el = elOf(x); if (el) el.classList.add(cls); }
+    const f = groupFlag(g);
+    el._found = f;
+    if (f) el.classList.add('find-has-hit');
+    if (f === 2) el.classList.add('find-open');
   }
 
   function showSelection(scroll) {
-    const hit = results[selected];
+    const hit = found && selected >= 0 ? found.at(selected) : null;
     const row = hit ? linkEl.get(hit.link) : null;   // built on demand
     if (row !== selectedRow) {
       if (selectedRow) {
@@ -79,66 +82,72 @@
     }
   }
 
-  const groupElOf = (g) => groupEl.get(g);
-  function applyMarks(nextLinks, nextGroups, nextOpen) {
-    swapMarks(hitLinks, nextLinks, builtRow, 'find-hit');   // rows not built yet take it when built
-    swapMarks(hitGroups, nextGroups, groupElOf, 'find-has-hit');
-    swapMarks(openGroups, nextOpen, groupElOf, 'find-open');
-    hitLinks = nextLinks;
-    hitGroups = nextGroups;
-    openGroups = nextOpen;
+  // Marks the built rows and the groups as `found` says; rows not built yet
+  // take their mark when built.
+  function applyMarks() {
+    hitFlags = found ? new Uint8Array(index.links.length) : null;
+    groupFlags = found ? new Uint8Array(index.groups.length) : null;
+    if (found) {
+      for (const k of found.hits) {
+        hitFlags[k] = 1;
+        const gi = index.groupAt[k];
+        if (!groupFlags[gi]) groupFlags[gi] = index.groups[gi].collapsed ? 2 : 1;
+      }
+    }
+    for (const [l, row] of linkEl) {
+      const hit = isHit(l);
+      if (row._found !== hit) { row._found = hit; row.classList.toggle('find-hit', hit); }
+    }
+    for (const [g, el] of groupEl) {
+      const f = groupFlag(g);
+      if ((el._found || 0) === f) continue;
+      el._found = f;
+      el.classList.toggle('find-has-hit', f > 0);
+      el.classList.toggle('find-open', f === 2);
+    }
   }
 
   function runFind(keepSelection) {
-    clearTimeout(findTimer);
-    findTimer = 0;
     const q = filter.value;
-    const keep = keepSelection && results[selected] ? results[selected].link : null;
-    results = rankLinks(q, groups, launchScore);
-    const active = queryWords(q).length > 0;
+    const keep = keepSelection && found && selected >= 0 ? found.at(selected).link : null;
+    index = searchIndex(groups, index);
+    found = rankIndex(index, q, launchScore);
+    const active = found !== null;
     if (board.classList.contains('finding') !== active) board.classList.toggle('finding', active);
     fading = active;
+    applyMarks();
     if (!active) {
       selected = -1;
-      applyMarks(new Set(), new Set(), new Set());
       showSelection(false);
       statusText.data = '';
       findStatus.hidden = true;
       return;
     }
-    const nextLinks = new Set(), nextGroups = new Set(), nextOpen = new Set();
-    for (const hit of results) {
-      nextLinks.add(hit.link);
-      nextGroups.add(hit.group);
-      if (hit.group.collapsed) nextOpen.add(hit.group);
-    }
-    applyMarks(nextLinks, nextGroups, nextOpen);
-    const at = keep ? results.findIndex((h) => h.link === keep) : -1;
-    selected = results.length ? Math.max(at, 0) : -1;
-    const n = results.length;
+    const at = keep ? found.rankOf(keep) : -1;
+    selected = found.count ? Math.max(at, 0) : -1;
+    const n = found.count;
     statusText.data = n === 0 ? 'No links match' : n === 1 ? '1 link matches' : n + ' links match';
     findStatus.hidden = false;
     showSelection(true);
   }
 
-  function flushFind() { if (findTimer) runFind(false); }
-
   function moveSelection(step) {
-    flushFind();
-    if (!results.length) return;
-    selected = (selected + step + results.length) % results.length;
+    if (!found || !found.count) return;
+    selected = (selected + step + found.count) % found.count;
     showSelection(true);
   }
 
-  filter.addEventListener('input', () => { clearTimeout(findTimer); findTimer = setTimeout(() => runFind(false), 60); });
+  // Ranked on each keystroke: the scores of the words already typed are
+  // kept, so a keystroke costs about one word scored over the links.
+  filter.addEventListener('input', () => runFind(false));
   filter.addEventListener('keydown', (e) => {
     if (e.isComposing) return;
     const hasQuery = filter.value.trim() !== '';
     if (e.key === 'Enter') {
       // ranked afresh: a link may have moved or gone since the last keystroke
-      if (findTimer) runFind(false); else if (fading) runFind(true);
+      if (fading) runFind(true);
       e.preventDefault();
-      const hit = results[selected];
+      const hit = found && selected >= 0 ? found.at(selected) : null;
       if (!hit) return;
       if (e.shiftKey || e.ctrlKey) post({ action: 'editLink', linkId: hit.link.id, groupId: hit.group.id });
       else post({ action: 'click', linkId: hit.link.id });

@@ -72,13 +72,15 @@ export const shortcutDialogHtml = (values) => fill(template('shortcut-dialog.htm
 });
 
 // Playwright gives every launch a fresh temporary profile of its own.
-export async function launch() {
+// `extraArgs` are more chromium switches (benchmarks).
+export async function launch(extraArgs = []) {
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ...extraArgs,
     ],
   });
   const close = () => browser.close();
