@@ -1,4 +1,4 @@
-// In-process figures of the core on a large library (500 groups x 20 links).
+// In-process figures of the core on large libraries (groups of 20 links).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -62,15 +62,37 @@ void BM_GenerateHTML(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateHTML)->Unit(benchmark::kMillisecond);
 
-// What a drag costs in the core: move one group and save the whole library.
+// What a drag costs in the core: move one group and save the whole library
+// (the fake writes at once, so the encoding is counted too). Argument: links.
 void BM_MoveGroupAndSave(benchmark::State& state) {
     fake::FakePlatform fp;
     AppDelegate app(fp.platform);
-    app.groups = bigLibrary();
+    const auto groups = static_cast<int>(state.range(0) / 20);
+    app.groups = groups == 500 ? bigLibrary() : generateLibrary(groups, 20);
+    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)].id;
     std::int64_t x = 0;
-    for (auto _ : state) app.moveGroup(app.groups[250].id, ++x, 40);
+    for (auto _ : state) app.moveGroup(id, ++x, 40);
 }
-BENCHMARK(BM_MoveGroupAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveGroupAndSave)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of a drag: the move, the undo step and the snapshot
+// handed to the writer. The write itself runs untimed, as the worker would.
+void BM_MoveGroupHandOff(benchmark::State& state) {
+    fake::FakePlatform fp;
+    fp.preferences.holdWrites = true;
+    AppDelegate app(fp.platform);
+    const auto groups = static_cast<int>(state.range(0) / 20);
+    app.groups = groups == 500 ? bigLibrary() : generateLibrary(groups, 20);
+    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)].id;
+    std::int64_t x = 0;
+    for (auto _ : state) {
+        app.moveGroup(id, ++x, 40);
+        state.PauseTiming();
+        if (fp.preferences.runPendingWrites() != 1) state.SkipWithError("no write was handed off");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MoveGroupHandOff)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantarel::bench

@@ -4,8 +4,9 @@ ms (a group dropped again and again), while this script keeps asking the
 test socket for the window list and times each answer. The socket is served
 by the main loop, so an answer late by N ms means the loop was busy for
 about N ms (each answer costs ~0.2 ms on its own: see the idle row). Reports
-median and max at each library size, and checks the last position reached
-library.json. Run on its own Xvfb and D-Bus session:
+median, 99th percentile, max and the answers over 4 ms at each library size
+(the idle row shows what the machine's load alone gives), and checks the
+last position reached library.json. Run on its own Xvfb and D-Bus session:
   xvfb-run -a dbus-run-session -- python3 bench/desktop/save_stall_figure.py \
       --program build/src/platform/gtk/vantarel --write-library build/bench/desktop/write_library
 """
@@ -90,8 +91,10 @@ def measure(program, drags, interval_ms, idle_seconds):
 
 
 def row(name, values):
-    return (f"{name:40} {statistics.median(values):8.2f} {max(values):8.2f}"
-            f" {len(values):6}")
+    slow = sum(1 for v in values if v > 4)
+    p99 = sorted(values)[int(len(values) * 0.99)]
+    return (f"{name:40} {statistics.median(values):8.2f} {p99:8.2f} {max(values):8.2f}"
+            f" {len(values):6} {slow:6}")
 
 
 def main():
@@ -107,7 +110,8 @@ def main():
     scratch = tempfile.mkdtemp(prefix="vantarel-stall-")
     templates = template_folder(
         os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)
-    print(f"{'ms, main-loop answer during the burst':40} {'median':>8} {'max':>8} {'pings':>6}"
+    print(f"{'ms, main-loop answer during the burst':40} {'median':>8} {'p99':>8} {'max':>8}"
+          f" {'pings':>6} {'> 4 ms':>6}"
           f"   ({args.drags} drags, one per {args.interval} ms; target max <= 4 ms)")
     results = {}
     try:

@@ -24,8 +24,12 @@ void AppDelegate::deleteLinkDirect(const std::string& groupId, const std::string
     Library before = groups;
     const QuickLink* link = findLink(group->links, linkId);
     std::optional<Notice> notice;
-    if (link) notice = Notice{Notice::Kind::Info, "Deleted \u201C" + link->title + "\u201D", ""};
-    std::erase_if(group->links, [&](const QuickLink& each) { return each.id == linkId; });
+    if (link) {
+        notice = Notice{Notice::Kind::Info, "Deleted \u201C" + link->title + "\u201D", ""};
+        // `link` points into the buffer the undo copy keeps: not read past here.
+        std::erase_if(group->links.edit(),
+                      [&](const QuickLink& each) { return each.id == linkId; });
+    }
     commitChange(std::move(before), Redraw::No, std::move(notice));
 }
 
@@ -36,10 +40,10 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
     LinkGroup* from = findGroup(groups, fromGroupId);
     LinkGroup* to = findGroup(groups, toGroupId);
     if (!from || !to) return;
-    auto& source = from->links;
-    const int index = findLinkIndex(source, linkId);
+    const int index = findLinkIndex(from->links, linkId);
     if (index < 0) return;
     Library before = groups;
+    auto& source = from->links.edit();
     QuickLink link = std::move(source[static_cast<std::size_t>(index)]);
     source.erase(source.begin() + index);
     to->links.push_back(std::move(link));
@@ -51,7 +55,7 @@ void AppDelegate::reorderLink(const std::string& groupId, const std::string& lin
     LinkGroup* group = findGroup(groups, groupId);
     if (!group || findLinkIndex(group->links, linkId) < 0) return;
     Library before = groups;
-    reorderLinks(group->links, linkId, newIndex);
+    reorderLinks(group->links.edit(), linkId, newIndex);
     commitChange(std::move(before), Redraw::No);
 }
 

@@ -26,7 +26,9 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
     Library before = groups;
     LinkGroup* group = findGroup(groups, *currentGroupId);
     if (currentLinkId) {
-        if (QuickLink* link = group ? findLink(group->links, *currentLinkId) : nullptr) {
+        // Only the group holding the link stops sharing its links with the undo copy.
+        const bool found = group && findLink(group->links, *currentLinkId);
+        if (QuickLink* link = found ? findLink(group->links.edit(), *currentLinkId) : nullptr) {
             link->title = fields->title;
             link->actionType = fields->actionType;
             link->payload = fields->payload;
@@ -63,7 +65,8 @@ void AppDelegate::deleteFromDialog() {
     }
     Library before = groups;
     const auto removed =
-        std::erase_if(group->links, [&](const QuickLink& link) { return link.id == *linkId; });
+        std::erase_if(group->links.edit(),
+                      [&](const QuickLink& link) { return link.id == *linkId; });
     std::optional<Notice> notice;
     if (removed) notice = Notice{Notice::Kind::Info, "Deleted " + title.value_or("the link"), ""};
     closeDialog();

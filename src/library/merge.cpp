@@ -28,7 +28,7 @@ void mergeInto(Library& library, Library incoming) {
     library.reserve(library.size() + incoming.size());
     for (auto& group : incoming) {
         claimIdentifier(group.id, groupIds);
-        for (auto& link : group.links) claimIdentifier(link.id, linkIds);
+        for (auto& link : group.links.edit()) claimIdentifier(link.id, linkIds);
         while (places.count({group.x, group.y})) {
             const auto x = saturatingAdd(group.x, kMergeOffset);
             const auto y = saturatingAdd(group.y, kMergeOffset);

@@ -60,6 +60,11 @@ LinkGroup* findGroup(Library& groups, const std::string& groupId) {
     return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)];
 }
 
+const QuickLink* findLink(const std::vector<QuickLink>& links, const std::string& linkId) {
+    const int index = findLinkIndex(links, linkId);
+    return index < 0 ? nullptr : &links[static_cast<std::size_t>(index)];
+}
+
 QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId) {
     const int index = findLinkIndex(links, linkId);
     return index < 0 ? nullptr : &links[static_cast<std::size_t>(index)];

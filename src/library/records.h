@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "library/shared_vector.h"
+
 namespace vantarel {
 
 struct QuickLink {
@@ -16,6 +18,9 @@ struct QuickLink {
     bool operator==(const QuickLink&) const = default;
 };
 
+// A group's links: copies share them until one copy changes them.
+using SharedLinks = SharedVector<QuickLink>;
+
 struct LinkGroup {
     std::string id;
     std::string title;
@@ -27,7 +32,7 @@ struct LinkGroup {
     std::string bgColor = "#2d3748";
     std::string icon;
     bool collapsed = false;
-    std::vector<QuickLink> links;
+    SharedLinks links;
 
     bool operator==(const LinkGroup&) const = default;
 };
@@ -52,6 +57,9 @@ int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId
 
 // The same searches giving the record itself; null when nothing matches.
 LinkGroup* findGroup(Library& groups, const std::string& groupId);
+// Give a group's links as they are (`group.links`) to read, or
+// `group.links.edit()` to change the link found.
+const QuickLink* findLink(const std::vector<QuickLink>& links, const std::string& linkId);
 QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId);
 
 }  // namespace vantarel

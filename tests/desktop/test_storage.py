@@ -167,6 +167,54 @@ class StorageTest(ProgramCase):
         wait_for(lambda: program.library()[0]["x"] == 346, what="the save once there is room")
         self.assertNotIn("CRITICAL", program.log())
 
+    def test_rapid_moves_then_quit_store_the_last_state_through_a_failed_write(self):
+        self.mount_small_disk(os.path.join(self.scratch, "config"))
+        links = [link(f"L{i}", f"Link number {i}", "Finder", "/tmp") for i in range(30)]
+        program = self.start(one_group(links))
+        # 100 moves, 2 ms apart: 30 with room, 40 with the disk full, 30 with
+        # room again, and quit posted right behind the last one.
+        program.evaluate("""
+            window.moved = 0;
+            const post = body => window.webkit.messageHandlers.vantarel.postMessage(body);
+            const timer = setInterval(() => {
+                if (window.moved == 30 && !window.diskFull) return;
+                if (window.moved == 70 && !window.roomAgain) return;
+                window.moved++;
+                post({action: 'moveGroup', groupId: 'G1', x: 1000 + window.moved,
+                      y: 40 + window.moved});
+                if (window.moved == 100) {
+                    clearInterval(timer);
+                    post({action: 'quit'});
+                }
+            }, 2);
+            true""")
+        wait_for(lambda: program.evaluate("window.moved") == 30, what="the first 30 moves")
+        wait_for(lambda: program.library()[0]["x"] == 1030, what="the 30th move on disk")
+
+        filler = os.path.join(program.config, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(fd, b"\0" * 4096):
+                pass
+        except OSError:  # no room left
+            pass
+        finally:
+            os.close(fd)
+        program.evaluate("window.diskFull = true")
+        wait_for(lambda: program.evaluate("window.moved") == 70, what="the moves on a full disk")
+        told = wait_for(lambda: "No space left on device" in (t := notices(program)) and t,
+                        what="the board to tell a save failed")
+        self.assertIn("could not be saved", told)
+        self.assertEqual(program.library()[0]["x"], 1030, "a failed write changed the file")
+
+        os.unlink(filler)
+        program.evaluate("window.roomAgain = true")
+        self.assertEqual(program.process.wait(timeout=30), 0)
+        expected = one_group(links)
+        expected[0].update(x=1100, y=140)
+        self.assertEqual(program.library(), expected)
+        self.assertEqual(temporaries(program.folder), [])
+
 
 if __name__ == "__main__":
     unittest.main()
