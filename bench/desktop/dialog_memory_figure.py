@@ -1,8 +1,9 @@
-"""Memory of the program through many link dialogs: total PSS and RSS of the
-UI process and every process below it (web and network processes), from
-/proc/<pid>/smaps_rollup, after the first 10 and after 200 opens and closes
-of the "Edit Link" dialog, driven through the test socket. Run on its own
-Xvfb and D-Bus session:
+"""Memory of the program through many link dialogs: RSS and PSS of the UI
+process, the web process and the network process (and their total), from
+/proc/<pid>/smaps, after the first 10 and after 200 opens and closes of the
+"Edit Link" dialog, driven through the test socket; with --kinds, which
+mappings changed in each (heap, anon, engine reservations, shared, file).
+Ends with the total PSS change in %. Run on its own Xvfb and D-Bus session:
   xvfb-run -a dbus-run-session -- python3 bench/desktop/dialog_memory_figure.py --program build/src/platform/gtk/vantarel
 """
 
@@ -17,7 +18,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from startup_memory import memory_kib  # noqa: E402
+from startup_memory import memory_by_role  # noqa: E402
 from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
 
 LIBRARY = [{"id": "G1", "title": "Tools", "x": 20, "y": 20, "w": 200, "h": 250,
@@ -44,15 +45,47 @@ def open_and_close(program):
              what="the dialog to close")
 
 
+def total_pss(roles):
+    return sum(entry["pss"] for entry in roles.values())
+
+
 def settled_memory(program, settle):
-    """Memory once WebKit's deferred clean-up has run (it frees closed pages
-    and collects garbage on timers), the lowest of a few samples."""
+    """Memory by process once WebKit's deferred clean-up has run (it frees
+    closed pages and collects garbage on timers), the sample of the lowest
+    total PSS of a few."""
     time.sleep(settle)
     samples = []
     for _ in range(5):
-        samples.append(memory_kib(program.process.pid))
+        samples.append(memory_by_role(program.process.pid))
         time.sleep(0.5)
-    return min(samples, key=lambda sample: sample[1])
+    return min(samples, key=total_pss)
+
+
+ROLE_ORDER = ("ui", "web", "network", "other")
+
+
+def print_figures(done, roles):
+    print(f"after {done:4} dialogs: total PSS {total_pss(roles) / 1024:7.1f} MiB", flush=True)
+    for role in ROLE_ORDER:
+        if role in roles:
+            entry = roles[role]
+            print(f"  {role:8} RSS {entry['rss'] / 1024:7.1f} MiB  PSS {entry['pss'] / 1024:7.1f} MiB",
+                  flush=True)
+
+
+def print_changes(first, last, dialogs):
+    """PSS change of each process and of each kind of mapping in it."""
+    print(f"PSS change per process and mapping kind, over {dialogs} dialogs (KiB):")
+    for role in ROLE_ORDER:
+        if role not in first and role not in last:
+            continue
+        before = first.get(role, {"pss": 0, "kinds": {}})
+        after = last.get(role, {"pss": 0, "kinds": {}})
+        kinds = sorted(set(before["kinds"]) | set(after["kinds"]))
+        changes = ", ".join(
+            f"{kind} {after['kinds'].get(kind, [0, 0])[1] - before['kinds'].get(kind, [0, 0])[1]:+d}"
+            for kind in kinds)
+        print(f"  {role:8} {after['pss'] - before['pss']:+8d}  ({changes})")
 
 
 def main():
@@ -61,6 +94,10 @@ def main():
     parser.add_argument("--first", type=int, default=10)
     parser.add_argument("--total", type=int, default=200)
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--every", type=int, default=0,
+                        help="also measure after every this many dialogs (0: only the two)")
+    parser.add_argument("--kinds", action="store_true",
+                        help="show how each kind of mapping changed in each process")
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="vantarel-dialogs-")
@@ -75,22 +112,24 @@ def main():
     try:
         for done in range(1, args.total + 1):
             open_and_close(program)
-            if done in (args.first, args.total):
+            if done in (args.first, args.total) or (args.every and done % args.every == 0):
                 figures[done] = settled_memory(program, args.settle)
-                rss, pss = figures[done]
-                print(f"after {done:4} dialogs: PSS {pss / 1024:7.1f} MiB, RSS {rss / 1024:7.1f} MiB",
-                      flush=True)
+                print_figures(done, figures[done])
     finally:
         program.stop()
         shutil.rmtree(scratch, ignore_errors=True)
-    (_, first), (_, last) = figures[args.first], figures[args.total]
-    growth = (last - first) / first * 100
-    per_dialog = (last - first) / (args.total - args.first)
-    print(f"PSS growth {args.first} -> {args.total}: {growth:+.1f}% ({per_dialog:+.1f} KiB per"
+    first, last = figures[args.first], figures[args.total]
+    if args.kinds:
+        print_changes(first, last, args.total - args.first)
+    growth = (total_pss(last) - total_pss(first)) / total_pss(first) * 100
+    per_dialog = (total_pss(last) - total_pss(first)) / (args.total - args.first)
+    print(f"total PSS change {args.first} -> {args.total}: {growth:+.1f}% ({per_dialog:+.1f} KiB per"
           f" dialog; target within 5%)")
-    print(json.dumps({"pss_kib": {str(k): v[1] for k, v in figures.items()},
-                      "rss_kib": {str(k): v[0] for k, v in figures.items()},
-                      "growth_percent": growth}))
+    print(json.dumps({"after": {str(done): {role: {"rss_kib": entry["rss"], "pss_kib": entry["pss"]}
+                                            for role, entry in roles.items()}
+                                for done, roles in figures.items()},
+                      "total_pss_kib": {str(done): total_pss(roles) for done, roles in figures.items()},
+                      "growth_percent": round(growth, 2)}))
 
 
 if __name__ == "__main__":

@@ -33,6 +33,80 @@ def memory_kib(root):
     return rss, pss
 
 
+# The role of a process under the program, from its command name (cut to 15
+# characters by the kernel).
+ROLES = (("WebKitWebProces", "web"), ("WebKitNetworkPr", "network"))
+# Anonymous mappings at least this large are reservations the web engine's
+# allocators carve their heaps from (the JavaScript heap among them).
+RESERVATION_KIB = 1 << 20
+
+
+def process_role(pid, root):
+    if pid == root:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            name = f.read().strip()
+    except OSError:
+        return "other"
+    return next((role for prefix, role in ROLES if name.startswith(prefix)), "other")
+
+
+def mapping_kind(name, size_kib):
+    if name == "[heap]":
+        return "heap"
+    if not name:
+        return "engine" if size_kib >= RESERVATION_KIB else "anon"
+    if name.startswith("[stack"):
+        return "stack"
+    if name.startswith("/memfd:") or name.startswith("/dev/") or "(deleted)" in name:
+        return "shared"
+    if name.startswith("/"):
+        return "file"
+    return "other"
+
+
+def mapping_memory(pid):
+    """{kind: [RSS, PSS]} in KiB of one process' mappings (see mapping_kind);
+    empty when the process is gone."""
+    kinds = {}
+    current = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                first = line.split(None, 1)[0]
+                if "-" in first and not first.endswith(":"):
+                    fields = line.split(None, 5)
+                    start, end = (int(x, 16) for x in fields[0].split("-"))
+                    name = fields[5].strip() if len(fields) > 5 else ""
+                    current = kinds.setdefault(mapping_kind(name, (end - start) // 1024), [0, 0])
+                elif first == "Rss:":
+                    current[0] += int(line.split()[1])
+                elif first == "Pss:":
+                    current[1] += int(line.split()[1])
+    except OSError:
+        return {}
+    return kinds
+
+
+def memory_by_role(root):
+    """{role: {"rss", "pss", "kinds": {kind: [RSS, PSS]}}} in KiB, for the
+    program (ui) and each kind of process below it, summed per role."""
+    roles = {}
+    for pid in descendants(root):
+        kinds = mapping_memory(pid)
+        if not kinds:
+            continue
+        entry = roles.setdefault(process_role(pid, root), {"rss": 0, "pss": 0, "kinds": {}})
+        for kind, (rss, pss) in kinds.items():
+            entry["rss"] += rss
+            entry["pss"] += pss
+            total = entry["kinds"].setdefault(kind, [0, 0])
+            total[0] += rss
+            total[1] += pss
+    return roles
+
+
 def cpu_ticks(root):
     total = 0
     for pid in descendants(root):

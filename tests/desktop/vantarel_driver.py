@@ -180,6 +180,12 @@ class Program:
                 return window
         return None
 
+    def objects(self):
+        """Counts of what the backend holds: "views" it keeps, and the live
+        (not yet finalized) "windows", "webViews", "contentManagers", and
+        "scriptHandlers" registered."""
+        return self.ask("objects")
+
     def evaluate(self, script, target="board"):
         return self.ask(target, script)
 

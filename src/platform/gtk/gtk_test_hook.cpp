@@ -102,6 +102,18 @@ std::string windowState() {
     return list.dump();
 }
 
+// What the backend holds: its views and windows, and the toolkit objects
+// still alive (finalized or not, whoever holds them).
+std::string objectCounts(const GtkWindowSystem& windows) {
+    const LiveObjects& live = liveObjects();
+    return nlohmann::json{{"views", windows.views().size()},
+                          {"windows", live.windows},
+                          {"webViews", live.webViews},
+                          {"contentManagers", live.contentManagers},
+                          {"scriptHandlers", live.scriptHandlers}}
+        .dump();
+}
+
 GtkWebViewImpl* findView(GtkWindowSystem& windows, const std::string& target) {
     const auto& views = windows.views();
     if (target == "board") return views.empty() ? nullptr : views.front();
@@ -121,6 +133,7 @@ void onLine(GObject* source, GAsyncResult* result, gpointer data) {
     if (!parsed.is_object()) return reply(request, "error: not a JSON object");
     const std::string target = parsed.value("target", "");
     if (target == "windows") return reply(request, windowState());
+    if (target == "objects") return reply(request, objectCounts(*request->windows));
     GtkWebViewImpl* view = findView(*request->windows, target);
     if (!view) return reply(request, "error: no such view");
     view->evaluateWithResult(parsed.value("script", ""),

@@ -1,12 +1,37 @@
 #include "platform/gtk/gtk_webview.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/gtk/gtk_first_frame.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
+
+namespace {
+
+// The view of the last dialog closed, blank, waiting for the next dialog: a
+// view made and destroyed for each dialog left about 17 KiB in this
+// process' heap every time. Kept for the life of the process.
+struct SpareView {
+    WebKitWebView* view = nullptr;  // one reference of ours
+    std::string handlerName;
+};
+
+SpareView& spare() {
+    static SpareView held;
+    return held;
+}
+
+// The spare view, when there is one for `handlerName`; its reference passes to the caller.
+WebKitWebView* takeSpare(const std::string& handlerName) {
+    SpareView& held = spare();
+    if (!held.view || held.handlerName != handlerName) return nullptr;
+    return std::exchange(held.view, nullptr);
+}
+
+}  // namespace
 
 GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWindowImpl& window,
                                const std::string& handlerName,
@@ -16,21 +41,35 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
       window_(window),
       handler_(handler),
       handlerName_(handlerName),
-      contentManager_(webkit_user_content_manager_new()),
       related_(related != nullptr) {
-    // Connected before registering, so no early message is missed.
     const std::string signal = "script-message-received::" + handlerName;
-    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage), this);
-    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
-                                                                handlerName.c_str());
-    // A related view shares its relative's web process, so it paints at once;
-    // the content manager stays its own.
-    GtkWidget* widget =
-        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                          contentManager_.get(), "related-view",
-                                          related->widget(), nullptr))
-                : webkit_web_view_new_with_user_content_manager(contentManager_.get());
-    view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(widget));
+    if (WebKitWebView* reused = related ? takeSpare(handlerName) : nullptr) {
+        // Its manager has the handler registered already.
+        view_.reset(reused);
+        contentManager_ = GObjectPtr<WebKitUserContentManager>::ref(
+            webkit_web_view_get_user_content_manager(reused));
+        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage),
+                         this);
+    } else {
+        contentManager_.reset(webkit_user_content_manager_new());
+        // Connected before registering, so no early message is missed.
+        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage),
+                         this);
+        webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                    handlerName.c_str());
+        countWhileAlive(G_OBJECT(contentManager_.get()), liveObjects().contentManagers);
+        ++liveObjects().scriptHandlers;
+        // A related view shares its relative's web process, so it paints at
+        // once; the content manager stays its own.
+        GtkWidget* created =
+            related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                              contentManager_.get(), "related-view",
+                                              related->widget(), nullptr))
+                    : webkit_web_view_new_with_user_content_manager(contentManager_.get());
+        view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
+        countWhileAlive(G_OBJECT(created), liveObjects().webViews);
+    }
+    GtkWidget* widget = GTK_WIDGET(view_.get());
     // The window's only child: it fills the window and follows its size.
     gtk_container_add(GTK_CONTAINER(window_.widget()), widget);
     gtk_widget_show(widget);
@@ -49,12 +88,21 @@ GtkWebViewImpl::~GtkWebViewImpl() {
         return;
     }
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
-    // Left registered, the handler outlives its manager in WebKit, one per
-    // dialog ever opened.
-    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
-                                                                  handlerName_.c_str());
     GtkWidget* widget = GTK_WIDGET(view_.get());
     g_signal_handlers_disconnect_by_data(widget, this);
+    if (related_ && !spare().view) {
+        // Kept for the next dialog, out of this window (which goes next) and
+        // blank, so the closed page goes now and the next dialog never shows it.
+        gtk_container_remove(GTK_CONTAINER(window_.widget()), widget);
+        webkit_web_view_load_uri(view_.get(), "about:blank");
+        spare().handlerName = handlerName_;
+        spare().view = view_.release();
+        return;
+    }
+    // Left registered, the handler outlives its manager in WebKit.
+    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
+                                                                  handlerName_.c_str());
+    --liveObjects().scriptHandlers;
     // Destroyed, not only taken out of its window: the page closes (and the
     // shared web process lets go of it) whoever else still holds the view.
     gtk_widget_destroy(widget);

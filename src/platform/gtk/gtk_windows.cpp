@@ -12,6 +12,17 @@
 
 namespace vantarel::gtk {
 
+LiveObjects& liveObjects() {
+    static LiveObjects live;
+    return live;
+}
+
+void countWhileAlive(GObject* object, int& count) {
+    ++count;
+    g_object_weak_ref(
+        object, [](gpointer data, GObject*) { --*static_cast<int*>(data); }, &count);
+}
+
 // An accessory program's windows stay out of the taskbar and the pager.
 static void setAccessoryHints(GtkWindow* window, bool accessory) {
     gtk_window_set_skip_taskbar_hint(window, accessory);
@@ -43,6 +54,7 @@ static void present(GtkWindow* window, guint32 time) {
 GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options)
     : system_(system), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), closable_(options.closable) {
     g_object_ref_sink(window_);
+    countWhileAlive(G_OBJECT(window_), liveObjects().windows);
     GtkWindow* w = widget();
     gtk_window_set_title(w, options.title.c_str());
     gtk_window_set_deletable(w, options.closable);

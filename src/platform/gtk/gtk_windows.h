@@ -14,6 +14,19 @@ class GtkKeyMonitors;
 class GtkWindowSystem;
 class GtkWebViewImpl;
 
+// The backend's toolkit objects alive now, counted until they are finalized
+// (not only until the backend lets go of them), for the test socket: a
+// closed dialog must leave these where they were.
+struct LiveObjects {
+    int windows = 0;          // GtkWindow of each GtkWindowImpl
+    int webViews = 0;         // WebKitWebView
+    int contentManagers = 0;  // WebKitUserContentManager
+    int scriptHandlers = 0;   // handler names registered and not unregistered
+};
+LiveObjects& liveObjects();
+// Counts `object` in `count` (a member of liveObjects()) until it is finalized.
+void countWhileAlive(GObject* object, int& count);
+
 // A top-level GtkWindow. Closing never destroys it while the program holds it:
 // a closable window hides, a window without a close button ignores the request.
 class GtkWindowImpl : public platform::Window {
