@@ -21,7 +21,7 @@
   // Shift+Tab from the group after it).
   function syncListStop(g, build) {
     const el = groupEl.get(g);
-    if (!el) return;
+    if (!el || el._shell) return;
     let cur = listStop.get(g);
     if (!cur || !g.links.includes(cur)) cur = g.links[0] || null;
     const row = cur && (build && el._body.getClientRects().length ? linkEl.get(cur) : rowIfBuilt(cur));
@@ -37,6 +37,8 @@
 
   board.addEventListener('focusin', (e) => {
     const t = e.target;
+    const shell = t.parentElement;
+    if (shell && shell._shell) { fullGroup(shell._group)._header.querySelector('.collapse-btn').focus(); return; }
     const g = groupOf(t);
     if (!g) return;
     if (!t.classList.contains('link-main')) { syncListStop(g, true); return; }
@@ -47,7 +49,7 @@
   board.addEventListener('keydown', (e) => {
     if (e.key !== 'Tab' || !e.shiftKey || !e.target.classList.contains('collapse-btn')) return;
     const prev = e.target.closest('.group').previousElementSibling;
-    if (prev && prev._group) syncListStop(prev._group, true);
+    if (prev && prev._group) { fullGroup(prev._group); syncListStop(prev._group, true); }
   });
 
   const centre = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
@@ -70,22 +72,33 @@
     return Math.max(1, lo) + PERP_WEIGHT * across;
   }
 
+  // Whether a group's links show: a shell (a far group not built yet) knows
+  // it from the record, a built group from its body.
+  const showsLinks = (g, el) => (el._shell ? !g.collapsed : el._body.getClientRects().length > 0);
+
   // The link row nearest to `from` in the arrow's direction, in any group
   // whose links are shown; rows scrolled out of their group do not count.
+  // A far group is measured by its outline first and built only when it
+  // could hold the nearest row.
   function nearestRow(from, d) {
     const p = centre(from.getBoundingClientRect());
     const boxes = [];
     for (const g of groups) {
       const el = groupEl.get(g);
-      if (!el || !g.links.length || !el._body.getClientRects().length) continue;
-      const box = el._body.getBoundingClientRect();
+      if (!el || !linkCount(g) || !showsLinks(g, el)) continue;
+      const box = (el._shell ? el : el._body).getBoundingClientRect();
       const least = aimAtLeast(p, box, d);
-      if (least !== null) boxes.push({ el, box, least });
+      if (least !== null) boxes.push({ g, el, box, least });
     }
     boxes.sort((a, b) => a.least - b.least);
     let best = null, bestCost = Infinity;
-    for (const { el, box, least } of boxes) {
+    for (let { g, el, box, least } of boxes) {
       if (least >= bestCost) break;
+      if (el._shell) {
+        el = fullGroup(g);
+        growRows(g, rowsFor(0, el._body.clientHeight));
+        box = el._body.getBoundingClientRect();
+      }
       for (const row of el._links.children) {
         if (row === from) continue;
         const q = centre(row.getBoundingClientRect());
@@ -105,7 +118,7 @@
     let best = null, bestCost = Infinity;
     for (const other of groups) {
       const el = groupEl.get(other);
-      if (other === g || !el || !el._body.getClientRects().length) continue;
+      if (other === g || !el || !showsLinks(other, el)) continue;
       const r = el.getBoundingClientRect();
       const c = centre(r);
       const along = (c.x - from.x) * d[0] + (c.y - from.y) * d[1];

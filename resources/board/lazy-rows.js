@@ -6,17 +6,29 @@
   // ever added: el._want is how many of the list's first links have rows
   // (Infinity once all of them do).
   const ROW_PITCH = 37;   // a row's 34 px and the gap after it
-  const AHEAD = 800;      // px beyond the view whose rows are built early
+  const AHEAD = 400;      // px beyond the view whose groups and rows are built early
   const builtRow = Map.prototype.get.bind(linkEl);
 
   // Rows that fill a body scrolled to `top` and `height` tall, and a screen more.
   const rowsFor = (top, height) => Math.ceil((top + height + AHEAD) / ROW_PITCH);
 
   // At load nothing is scrolled yet, so the group's place says if it shows.
-  function firstRows(g) {
-    const x = clamp(g.x, 0, MAX_POS), y = clamp(g.y, 0, MAX_POS);
-    if (x > window.innerWidth + AHEAD || y > window.innerHeight + AHEAD) return 0;
-    return rowsFor(0, clamp(g.h, MIN_H, MAX_SIZE));
+  // Only what the first frame shows is built before it; the groups and rows
+  // within AHEAD of the view follow once it is painted (the observers below).
+  function inFirstView(g) {
+    return clamp(g.x, 0, MAX_POS) < window.innerWidth && clamp(g.y, 0, MAX_POS) < window.innerHeight;
+  }
+  const firstRows = (g) => Math.ceil(clamp(g.h, MIN_H, MAX_SIZE) / ROW_PITCH);
+
+  // The whole element of a group, built in its shell's place if need be.
+  function fullGroup(g, rows = 0) {
+    const was = groupEl.get(g);
+    if (!was || !was._shell) return was;
+    const el = buildGroup(g, rows);
+    nearing.unobserve(was);
+    was.replaceWith(el);
+    nearing.observe(el);
+    return el;
   }
 
   function keepRoom(el, g) {
@@ -26,7 +38,7 @@
   }
 
   function growRows(g, n) {
-    const el = groupEl.get(g);
+    const el = fullGroup(g);
     if (!el) return;
     if (n >= g.links.length) el._want = Infinity;
     else if (n > el._want) el._want = n;
@@ -41,7 +53,7 @@
 
   function fillGroup(el) {
     const g = el._group;
-    if (!el._near || el._want === Infinity || !el._body.getClientRects().length) return;
+    if (el._shell || !el._near || el._want === Infinity || !el._body.getClientRects().length) return;
     growRows(g, rowsFor(el._body.scrollTop, el._body.clientHeight));
   }
 
@@ -71,6 +83,11 @@
   const nearing = new IntersectionObserver((entries) => {
     for (const e of entries) {
       const el = e.target;
+      if (el._shell) {
+        // built with the rows an unscrolled body shows, so filling it needs no layout
+        if (e.isIntersecting && el.isConnected) fullGroup(el._group, rowsFor(0, clamp(el._group.h, MIN_H, MAX_SIZE)));
+        continue;
+      }
       el._near = e.isIntersecting;
       if (el._near && el._want !== Infinity) sized.observe(el._body);
       else sized.unobserve(el._body);

@@ -1,6 +1,6 @@
   function renderLinks(g) {
     const el = groupEl.get(g);
-    if (!el) return;
+    if (!el || el._shell) return;   // a shell takes the list as it stands when built
     const list = el._links;
     const frag = document.createDocumentFragment();
     const n = Math.min(el._want, g.links.length);
@@ -17,7 +17,38 @@
     el.style.height = clamp(g.h, MIN_H, MAX_SIZE) + 'px';
   }
 
-  function buildGroup(g) {
+  // A group far from the view starts as a shell: one box with its place, size
+  // and colours, where the whole group is some twenty elements. It is built
+  // whole as it nears the view, or when anything asks for its element
+  // (fullGroup). Its collapse button stays, as the group's Tab stop: the
+  // focus coming to it builds the group.
+  const shellProto = document.createElement('section');
+  shellProto.className = 'group shell';
+  shellProto.setAttribute('role', 'listitem');
+  shellProto.appendChild(groupProto.querySelector('.collapse-btn').cloneNode(true));
+  function shellGroup(g) {
+    const el = shellProto.cloneNode(true);
+    el._group = g;
+    el._shell = true;
+    el.setAttribute('aria-label', g.title);
+    if (g.collapsed) {
+      el.classList.add('collapsed');
+      const b = el.firstElementChild;
+      b.setAttribute('aria-expanded', 'false');
+      b.setAttribute('aria-label', 'Expand group');
+      b.title = 'Expand';
+    }
+    const hc = safeColor(g.headerColor), bc = safeColor(g.bgColor);
+    if (hc) el.style.setProperty('--shell-header', hc);
+    if (bc) el.style.backgroundColor = bc;
+    placeGroup(g, el);
+    markFoundGroup(g, el);
+    groupEl.set(g, el);
+    return el;
+  }
+
+  // `rows`: how many of its first links get rows now.
+  function buildGroup(g, rows) {
     const el = groupProto.cloneNode(true);
     el._group = g;
     const header = el.firstElementChild;
@@ -40,7 +71,7 @@
     markFoundGroup(g, el);
     groupEl.set(g, el);
     el._want = 0;
-    growRows(g, firstRows(g));
+    growRows(g, rows);
     syncListStop(g);
     return el;
   }
@@ -65,7 +96,7 @@
 
   function updateStats() {
     let n = 0;
-    for (const g of groups) n += g.links.length;
+    for (const g of groups) n += linkCount(g);
     document.getElementById('stats').textContent =
       groups.length + (groups.length === 1 ? ' group · ' : ' groups · ') + n + (n === 1 ? ' link' : ' links');
     document.getElementById('empty').hidden = groups.length > 0;
@@ -73,7 +104,7 @@
 
   function render() {
     const frag = document.createDocumentFragment();
-    for (const g of groups) frag.appendChild(buildGroup(g));
+    for (const g of groups) frag.appendChild(inFirstView(g) ? buildGroup(g, firstRows(g)) : shellGroup(g));
     board.replaceChildren(frag);
     watchRows();
     sizeBoard();

@@ -36,10 +36,56 @@
       links: Array.isArray(g.links) ? g.links.map(normLink) : [],
     };
   }
+  const readLinks = (json) => { try { const v = JSON.parse(json); return Array.isArray(v) ? v.map(normLink) : []; } catch (_) { return []; } };
+
+  // The app sends a big library as the groups alone (#library, each with its
+  // linkCount) and their link lists a line each (#link-lists). A group's line
+  // is read when its links are first asked for, so the first frame reads only
+  // the groups it shows; readAllLinks reads the rest after it.
+  let unread = [];   // groups whose links are still text
+  function lazyLinks(g, text, from, to, count) {
+    g._count = count;
+    Object.defineProperty(g, 'links', {
+      configurable: true, enumerable: true,
+      get() { return setLinks(g, readLinks(text.slice(from, to))); },
+      set(v) { setLinks(g, v); },
+    });
+    unread.push(g);
+  }
+  function setLinks(g, v) {
+    Object.defineProperty(g, 'links', { value: v, writable: true, configurable: true, enumerable: true });
+    delete g._count;
+    return v;
+  }
+  const linkCount = (g) => (g._count !== undefined ? g._count : g.links.length);
+
+  let nextUnread = 0;
+  function readAllLinks() {
+    const until = performance.now() + 8;
+    while (nextUnread < unread.length && performance.now() < until) void unread[nextUnread++].links;
+    if (nextUnread < unread.length) setTimeout(readAllLinks, 0);
+    else unread = [];
+  }
+
   function readLibrary() {
     try {
-      const v = JSON.parse(document.getElementById('library').textContent);
-      return Array.isArray(v) ? v.filter((g) => g && typeof g === 'object').map(normGroup) : [];
+      const node = document.getElementById('library');
+      const v = JSON.parse(node.textContent);
+      node.textContent = '';   // the parsed copy is all the page keeps
+      if (!Array.isArray(v)) return [];
+      const listsNode = document.getElementById('link-lists');
+      const lists = listsNode ? listsNode.textContent : '';
+      if (listsNode) listsNode.textContent = '';
+      let at = 0;
+      return v.filter((g) => g && typeof g === 'object').map((raw) => {
+        const g = normGroup(raw);
+        if (Array.isArray(raw.links) || !lists) return g;
+        let end = lists.indexOf('\n', at);
+        if (end < 0) end = lists.length;
+        lazyLinks(g, lists, at, end, Math.max(0, int(raw.linkCount, 0)));
+        at = end + 1;
+        return g;
+      });
     } catch (_) {
       return []; // unfilled template or damaged text: show an empty board rather than nothing
     }

@@ -1,18 +1,64 @@
+#include <cstdint>
+
 #include "app/app_delegate.h"
 #include "board/template_fill.h"
 #include "library/json_form.h"
 
 namespace vantarel {
+namespace {
+
+// The board page's own form of the library: the groups without their links
+// (each with its linkCount), and the link lists a line each, in the groups'
+// order. The page reads a group's line only when it needs those links, so a
+// big library costs the first frame only the groups it shows. No line break
+// can stand inside a line: JSON writes them escaped.
+struct BoardForm {
+    std::string groups;
+    std::string linkLists;
+};
+
+std::optional<BoardForm> boardForm(const Library& groups) {
+    BoardForm form;
+    form.groups.push_back('[');
+    for (const auto& group : groups) {
+        if (form.groups.size() > 1) form.groups.push_back(',');
+        JsonObjectWriter head(form.groups, JsonStyle::Script);
+        head.string("id", group.id).string("title", group.title);
+        head.integer("x", group.x).integer("y", group.y).integer("w", group.w).integer("h", group.h);
+        head.string("headerColor", group.headerColor).string("bgColor", group.bgColor);
+        head.string("icon", group.icon).boolean("collapsed", group.collapsed);
+        const auto& links = group.links;
+        head.integer("linkCount", static_cast<std::int64_t>(links.size()));
+        if (!head.close()) return std::nullopt;
+        form.linkLists.push_back('[');
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            auto link = encodeLink(links[i], JsonStyle::Script);
+            if (!link) return std::nullopt;
+            if (i) form.linkLists.push_back(',');
+            form.linkLists += *link;
+        }
+        form.linkLists += "]\n";
+    }
+    form.groups.push_back(']');
+    return form;
+}
+
+}  // namespace
 
 std::string AppDelegate::generateHTML() const {
-    // "<" is written as \u003c so no library string can end the script
-    // element or open a comment inside it.
-    const auto json = encodeLibrary(groups, JsonStyle::Script);
-    static const std::string kEmptyLibrary = "[]";
-    const std::string& libraryText = json ? *json : kEmptyLibrary;
     // Read on every render: the template is not cached.
     auto text = readTemplate(platform_.resources, "main", "html");
     if (!text) return missingTemplatePage("main.html");
+    // "<" is written as \u003c so no library string can end the script
+    // element or open a comment inside it.
+    if (text->find("{{LINK_LISTS}}") != std::string::npos) {
+        const auto form = boardForm(groups);
+        if (!form) return fillTemplate(*text, {{"{{GROUPS_JSON}}", "[]"}, {"{{LINK_LISTS}}", ""}});
+        return fillTemplate(*text, {{"{{GROUPS_JSON}}", form->groups}, {"{{LINK_LISTS}}", form->linkLists}});
+    }
+    const auto json = encodeLibrary(groups, JsonStyle::Script);
+    static const std::string kEmptyLibrary = "[]";
+    const std::string& libraryText = json ? *json : kEmptyLibrary;
     return fillTemplate(*text, {{"{{GROUPS_JSON}}", libraryText}});
 }
 

@@ -696,7 +696,8 @@ describe('notices', () => {
   });
 
   it('blocks no click on the board outside the notices', async () => {
-    const { page, context, posted } = await board(exampleLibrary(), { height: 460 });
+    const lib = exampleLibrary();
+    const { page, context, posted } = await board(lib, { height: 460 });
     await show(page, { kind: 'error', title: 'one', detail: '' });
     await show(page, { kind: 'error', title: 'two', detail: '' });
     // measured where they come to rest, not while they slide in
@@ -708,7 +709,7 @@ describe('notices', () => {
       assert.equal(await page.evaluate(([px, py]) => document.getElementById('notices').contains(document.elementFromPoint(px, py)), [x, y]), false, `${x},${y}`);
     }
     await rowLoc(page, 3, 0).locator('.link-main').click();
-    assert.deepEqual(await posted(), [{ action: 'click', linkId: (await page.evaluate(() => JSON.parse(document.getElementById('library').textContent)[3].links[0].id)) }]);
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: lib[3].links[0].id }]);
     await context.close();
   });
 
