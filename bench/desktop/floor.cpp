@@ -1,4 +1,4 @@
-// The floor for any WebKitGTK program: a bare window whose one-line page posts
+// The floor for any WebKitGTK program: a bare window whose small page posts
 // one script message. Prints the wall-clock time (ns) when the message
 // arrives, then keeps running until terminated so its memory can be read.
 #include <gtk/gtk.h>
@@ -25,9 +25,16 @@ int main(int argc, char** argv) {
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    // One dark block with light lines where the board's first group shows, so
+    // the same on-screen test (paint_watch) marks both windows painted.
     webkit_web_view_load_html(
         WEBKIT_WEB_VIEW(view),
-        "<html><body>floor<script>window.webkit.messageHandlers.floor.postMessage(1)</script>"
+        "<html><body style='margin:0;background:#eef0f3'>"
+        "<div style='position:absolute;left:20px;top:70px;width:200px;height:320px;"
+        "background:#2d3748;color:#f2f4f7;font:14px sans-serif;line-height:37px;padding:0 12px'>"
+        "Floor one<br>Floor two<br>Floor three<br>Floor four<br>Floor five<br>Floor six<br>"
+        "Floor seven<br>Floor eight</div>"
+        "<script>window.webkit.messageHandlers.floor.postMessage(1)</script>"
         "</body></html>",
         nullptr);
     gtk_widget_show_all(window);

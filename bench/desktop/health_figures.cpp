@@ -12,24 +12,18 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "bench/desktop/bench_clock.h"
 #include "bench/library_generator.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/gtk/gtk_health.h"
 #include "platform/gtk/gtk_services.h"
 
 using namespace vantarel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::threadCpuMs;
 
 namespace {
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// CPU time of the calling thread: what it worked, not how long it waited for a core.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 struct Run {
     double total = 0, request = 0, longestGap = 0, longestWork = 0;

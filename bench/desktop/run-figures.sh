@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Builds the program, the floor and the helpers, then measures, each part on
-# its own virtual screen and D-Bus session: start and memory next to the floor
-# (startup_memory.py), then the interaction figures (interaction_figures.py),
-# then the health checks of a 10,000-link library (health_figures), then the
-# portal's shortcut on a headless weston (wayland_shortcut_figure.py), then the
-# find box on a 10,000-link board in chromium (bench/pages/find_figure.mjs)
-# and in the program (find_figure.py). The load average is printed with each:
-# other work on the machine shows in the figures.
-# run-figures.sh [--only start|interactions|shortcut|health|wayland|find]
+# Builds the program, the floor and the helpers, then measures, each piece on
+# its own virtual screen and D-Bus session, under openbox where a window is
+# shown:
+#   start     start to first paint on screen beside the floor (start_figure.py),
+#             then the board at 16, 1,000, 10,000 and 50,000 links
+#             (board_paint_figure.py), both with the same on-screen end point
+#   save      main-loop stalls through 100 drags at each size (save_stall_figure.py)
+#             and the writes through the real file store (save_figures)
+#   dialogs   memory through 200 dialogs (dialog_memory_figure.py)
+#   toggle    `vantarel --toggle` to the window mapped (toggle_figure.py)
+#   interactions, shortcut   (interaction_figures.py)
+#   health    the health checks of 1,000 and 10,000 links (health_figures)
+#   wayland   the portal's shortcut on a headless weston
+#   find      the find box on a 10,000-link board in chromium and in the program
+# The load average is printed with each: other work on the machine shows in
+# the figures.
+# run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find]
 #                [--runs N] [--build DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,12 +25,13 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --runs) runs=(--runs "$2"); shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: run-figures.sh [--only start|interactions|shortcut|health|wayland|find]" \
+    *) echo "usage: run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find]" \
          "[--runs N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
 cmake -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTAREL_PLATFORM=gtk -DVANTAREL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target vantarel webkit_floor map_watch write_library health_figures
+cmake --build "$build" -j2 --target vantarel vantarel_board webkit_floor map_watch paint_watch \
+  write_library health_figures save_figures
 # Both take WebKit's shared-memory renderer, as the program does without a GPU.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1 PYTHONDONTWRITEBYTECODE=1
 bin=$build/bench/desktop
@@ -31,8 +40,30 @@ loadavg() { echo "load average before $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 on_screen() {
   xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- /usr/bin/python3 "$@"
 }
+# the same, with openbox managing the windows
+on_desktop() {
+  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- \
+    sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec /usr/bin/python3 "$@"' python3 "$@"
+}
 if [ -z "$only" ] || [ "$only" = start ]; then
-  on_screen bench/desktop/startup_memory.py --program "$exe" --floor "$bin/webkit_floor" "${runs[@]}"
+  loadavg "the start figures"
+  on_screen bench/desktop/start_figure.py --program "$exe" --floor "$bin/webkit_floor" \
+    --paint-watch "$bin/paint_watch" --write-library "$bin/write_library" "${runs[@]}"
+  on_desktop bench/desktop/board_paint_figure.py --program "$exe" --paint-watch "$bin/paint_watch" \
+    --write-library "$bin/write_library" --sizes 16,1000,10000,50000 "${runs[@]}"
+fi
+if [ -z "$only" ] || [ "$only" = save ]; then
+  loadavg "the save figures"
+  on_screen bench/desktop/save_stall_figure.py --program "$exe" --write-library "$bin/write_library"
+  "$bin/save_figures"
+fi
+if [ -z "$only" ] || [ "$only" = dialogs ]; then
+  loadavg "the dialog memory figure"
+  on_desktop bench/desktop/dialog_memory_figure.py --program "$exe"
+fi
+if [ -z "$only" ] || [ "$only" = toggle ]; then
+  loadavg "the toggle figure"
+  on_desktop bench/desktop/toggle_figure.py --program "$exe" --map-watch "$bin/map_watch" "${runs[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = interactions ] || [ "$only" = shortcut ]; then
   loadavg "the interaction figures"

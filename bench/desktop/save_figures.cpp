@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "bench/desktop/bench_clock.h"
 #include "bench/library_generator.h"
 #include "library/json_form.h"
 #include "library/store.h"
@@ -24,17 +25,11 @@
 #include "platform/gtk/gtk_services.h"
 
 using namespace vantarel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
+using bench::threadCpuMs;
 
 namespace {
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 struct Figures {
     std::vector<double> handOff, handOffCpu, write, outcome;

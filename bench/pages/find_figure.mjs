@@ -10,8 +10,10 @@
 // display happen on other threads, not counted). The frame waits for the
 // display's next refresh (60 Hz: 0 to 16.7 ms, 8.3 on average), which is no
 // work of the page's; a second browser with the frame rate unlimited
-// measures the same without that wait. --profile samples the JS of one more
-// round (CDP Profiler).
+// measures the same without that wait. A third browser gives the typing
+// floor: the same keystrokes with the find code kept from running, keydown
+// to the frame that shows the typed letter, which no find code can beat.
+// --profile samples the JS of one more round (CDP Profiler).
 //
 // node bench/pages/find_figure.mjs --library big.json [--rounds 5] [--delay 180]
 //   [--query "kepernyofoto 4711"] [--profile]
@@ -117,7 +119,7 @@ const library = JSON.parse(readFileSync(args.library, 'utf8'));
 const links = library.reduce((n, g) => n + g.links.length, 0);
 // Loads the board in a fresh browser and types the rounds; `profile` samples
 // one more round's JS.
-async function measure(extraArgs, profile) {
+async function measure(extraArgs, profile, floor = false) {
   const { browser, close } = await launch(extraArgs);
   try {
     // as the page tests' openPage, with room for a big board to load on a busy machine
@@ -137,6 +139,33 @@ async function measure(extraArgs, profile) {
     // put in once the page has loaded, as in the program (loading it through
     // setContent's document.open would drop its listeners)
     await page.evaluate(`${readFileSync(new URL('find_probe.js', import.meta.url), 'utf8')}()`);
+    if (floor) {
+      await page.evaluate(() => {
+        window.__floor = [];
+        // the find box's own input handler never hears the keystrokes
+        document.addEventListener('input', (e) => { if (e.target.id === 'filter') e.stopImmediatePropagation(); }, true);
+        document.addEventListener('keydown', (e) => {
+          if (e.key === 'Escape') return;
+          const at = performance.now();
+          // after the key's task has put the letter in, the next frame shows it
+          setTimeout(() => requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => { window.__floor.push(performance.now() - at); };
+            channel.port2.postMessage(0);
+          }), 0);
+        }, true);
+      });
+      for (let r = 0; r < rounds; r++) {
+        for (const q of queries) {
+          await page.focus('#filter');
+          await page.keyboard.type(q, { delay });
+          await page.keyboard.press('Escape');
+          await page.evaluate(() => { document.getElementById('filter').value = ''; });
+          await page.waitForTimeout(300);
+        }
+      }
+      return { floor: await page.evaluate(() => window.__floor) };
+    }
     const cold = await typeRounds(page, 1); // the first round folds every title once
     const load = loadavg();
     const warm = await typeRounds(page, rounds);
@@ -151,6 +180,7 @@ async function measure(extraArgs, profile) {
 
 const paced = await measure([], args.profile);
 const unlimited = await measure(UNLIMITED, false);
+const typing = await measure([], false, true);
 const { cold, warm, load, loadAfter } = paced;
 const ms = (list, f) => list.map(f);
 console.log(`board: ${library.length} groups, ${links} links, loaded in ${paced.loaded.toFixed(1)} s; queries ${queries.map((q) => JSON.stringify(q)).join(', ')} typed with ${delay} ms between keys`);
@@ -163,6 +193,7 @@ console.log(row('  frame: run ends -> frame done (refresh wait, style, layout, p
 console.log(row('keydown -> results drawn, frame rate unlimited', ms(unlimited.warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
 console.log(row('  run, frame rate unlimited', ms(unlimited.warm, (k) => k.run.end - k.run.start)));
 console.log(row('  frame, frame rate unlimited (style, layout, paint)', ms(unlimited.warm, (k) => k.frame.drawn - k.run.end)));
+console.log(row('typing floor: keydown -> typed letter drawn, no find code, 60 Hz', typing.floor, '(for reference)'));
 console.log(row('keydown -> next rAF after results, 60 Hz', ms(warm.filter((k) => k.frame.nextRaf), (k) => k.frame.nextRaf - k.at), '(for reference)'));
 console.log(row('first round, keydown -> results drawn (folds titles), 60 Hz', ms(cold, (k) => k.frame.drawn - k.at), '(for reference)'));
 console.log('per key, first query, median over rounds at 60 Hz (keydown -> drawn, of which run):');
