@@ -15,77 +15,21 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from vantarel_driver import descendants, template_folder  # noqa: E402
+sys.path.insert(0, HERE)
+from start_figure import run_program  # noqa: E402
+from vantarel_driver import template_folder  # noqa: E402
 
-MAIN_WINDOW = "Shortcuts Manager"
 # (groups, links per group); the generator puts the first group at (20, 20)
 SIZES = {16: (1, 16), 1000: (50, 20), 10000: (500, 20), 50000: (500, 100)}
-# inside the first group's link list, in window coordinates, below the toolbar
-SAMPLE = ("30", "112", "160", "190")
-
-
-def rss_kib(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
-        except (OSError, StopIteration):
-            pass
-    return total
-
-
-def web_processes(root):
-    found = []
-    for pid in descendants(root):
-        try:
-            with open(f"/proc/{pid}/comm") as f:
-                if f.read().strip() == "WebKitWebProces":
-                    found.append(pid)
-        except OSError:
-            pass
-    return found
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 def run_once(args, templates, library, settle):
-    scratch = tempfile.mkdtemp(prefix="vantarel-paint-")
-    folder = os.path.join(scratch, "config", "vantarel")
-    os.makedirs(folder)
-    os.makedirs(os.path.join(scratch, "home"))
-    shutil.copy(library, os.path.join(folder, "library.json"))
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
-               HOME=os.path.join(scratch, "home"), VANTAREL_RESOURCES=templates)
-    watch = subprocess.Popen([args.paint_watch, MAIN_WINDOW, *SAMPLE],
-                             stdout=subprocess.PIPE, text=True)
-    assert watch.stdout.readline().strip() == "ready"
-    start = time.monotonic_ns()
-    process = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    stamps = {}
-    for line in watch.stdout:
-        kind, at = line.split()
-        stamps[kind] = (int(at) - start) / 1e6
-    watch.wait()
-    rss = None
-    if "painted" in stamps and settle > 0:
-        time.sleep(settle)
-        rss = rss_kib(web_processes(process.pid)) / 1024
-    stop(process)
-    shutil.rmtree(scratch, ignore_errors=True)
-    return stamps.get("mapped"), stamps.get("painted"), rss
+    """(ms to mapped, ms to painted, web processes' RSS in MiB) of one start."""
+    mapped, painted, memory = run_program(args, templates, library, settle)
+    return mapped, painted, memory["web"][0] / 1024 if "web" in memory else None
 
 
 def spread(values):
