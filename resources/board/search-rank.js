@@ -34,17 +34,11 @@
     return 1;
   }
 
-  // Folds kept per record, redone only when the text changed.
-  const foldCache = new WeakMap();
-  function foldedOf(record, text) {
-    let c = foldCache.get(record);
-    if (!c || c.text !== text) foldCache.set(record, (c = { text, field: searchField(text) }));
-    return c.field;
-  }
-  const payloadFolds = new WeakMap();
-  function foldedPayload(l) {
-    let c = payloadFolds.get(l);
-    if (!c || c.text !== l.payload) payloadFolds.set(l, (c = { text: l.payload, field: searchField(l.payload) }));
+  // Folds kept per record and field, redone only when the text changed.
+  const titleFolds = new WeakMap(), payloadFolds = new WeakMap();
+  function folded(cache, record, text) {
+    let c = cache.get(record);
+    if (!c || c.text !== text) cache.set(record, (c = { text, field: searchField(text) }));
     return c.field;
   }
 
@@ -60,15 +54,15 @@
       ix.groupPos.set(g, gi);
       ix.groups.push(g);
       ix.groupTitles.push(g.title);
-      ix.groupFields.push(foldedOf(g, g.title));
+      ix.groupFields.push(folded(titleFolds, g, g.title));
       for (const l of g.links) {
         ix.pos.set(l, ix.links.length);
         ix.links.push(l);
         ix.titles.push(l.title);
         ix.payloads.push(l.payload);
         ix.groupAt.push(gi);
-        ix.title.push(foldedOf(l, l.title));
-        ix.payload.push(foldedPayload(l));
+        ix.title.push(folded(titleFolds, l, l.title));
+        ix.payload.push(folded(payloadFolds, l, l.payload));
       }
     });
     return ix;

@@ -23,21 +23,11 @@ std::optional<BoardForm> boardForm(const Library& groups) {
     for (const auto& group : groups) {
         if (form.groups.size() > 1) form.groups.push_back(',');
         JsonObjectWriter head(form.groups, JsonStyle::Script);
-        head.string("id", group.id).string("title", group.title);
-        head.integer("x", group.x).integer("y", group.y).integer("w", group.w).integer("h", group.h);
-        head.string("headerColor", group.headerColor).string("bgColor", group.bgColor);
-        head.string("icon", group.icon).boolean("collapsed", group.collapsed);
-        const auto& links = group.links;
-        head.integer("linkCount", static_cast<std::int64_t>(links.size()));
+        writeGroupFields(head, group);
+        head.integer("linkCount", static_cast<std::int64_t>(group.links.size()));
         if (!head.close()) return std::nullopt;
-        form.linkLists.push_back('[');
-        for (std::size_t i = 0; i < links.size(); ++i) {
-            auto link = encodeLink(links[i], JsonStyle::Script);
-            if (!link) return std::nullopt;
-            if (i) form.linkLists.push_back(',');
-            form.linkLists += *link;
-        }
-        form.linkLists += "]\n";
+        if (!appendLinkList(form.linkLists, group.links, JsonStyle::Script)) return std::nullopt;
+        form.linkLists.push_back('\n');
     }
     form.groups.push_back(']');
     return form;

@@ -60,4 +60,10 @@ private:
     bool ok_ = true;
 };
 
+// A group's own members, all but its links, in stored order: shared by the
+// stored form and the board page's form, which sends the links apart.
+void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group);
+// Appends the links as one JSON array; false when a string is not valid UTF-8.
+bool appendLinkList(std::string& out, const std::vector<QuickLink>& links, JsonStyle style);
+
 }  // namespace vantarel

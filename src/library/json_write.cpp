@@ -39,6 +39,15 @@ bool appendLink(std::string& out, const QuickLink& link, JsonStyle style) {
 
 bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
     JsonObjectWriter object(out, style);
+    writeGroupFields(object, group);
+    object.key("links");
+    const bool ok = object.ok() && appendLinkList(out, group.links, style);
+    return object.close() && ok;
+}
+
+}  // namespace
+
+void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group) {
     object.string("id", group.id)
         .string("title", group.title)
         .integer("x", group.x)
@@ -48,19 +57,19 @@ bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
         .string("headerColor", group.headerColor)
         .string("bgColor", group.bgColor)
         .string("icon", group.icon)
-        .boolean("collapsed", group.collapsed)
-        .key("links");
-    bool ok = object.ok();
-    out.push_back('[');
-    for (std::size_t i = 0; ok && i < group.links.size(); ++i) {
-        if (i) out.push_back(',');
-        ok = appendLink(out, group.links[i], style);
-    }
-    out.push_back(']');
-    return object.close() && ok;
+        .boolean("collapsed", group.collapsed);
 }
 
-}  // namespace
+bool appendLinkList(std::string& out, const std::vector<QuickLink>& links, JsonStyle style) {
+    bool ok = true;
+    out.push_back('[');
+    for (std::size_t i = 0; ok && i < links.size(); ++i) {
+        if (i) out.push_back(',');
+        ok = appendLink(out, links[i], style);
+    }
+    out.push_back(']');
+    return ok;
+}
 
 JsonObjectWriter::JsonObjectWriter(std::string& out, JsonStyle style) : out_(out), style_(style) {
     out_.push_back('{');
