@@ -31,23 +31,38 @@ from vantarel_driver import Program, open_request, read_line, template_folder, w
 POST = "window.webkit.messageHandlers.vantarel.postMessage"
 
 
-class Pinger(threading.Thread):
-    """Asks the main loop for the window list back to back; keeps each
-    answer's round trip in ms."""
+class Pinger:
+    """Asks the main loop for the window list back to back, from a process of
+    its own: a thread here would wait for this script's interpreter lock
+    (held for hundreds of ms while it parses a 50,000-link library.json, and
+    for up to 5 ms at each switch), and those waits would be counted as the
+    program's. Gives each answer's round trip in ms."""
 
     def __init__(self, socket_path):
-        super().__init__(daemon=True)
-        self.socket_path = socket_path
-        self.times = []
-        self.running = True
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.abspath(__file__), "--ping", socket_path],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
-    def run(self):
-        while self.running:
-            began = time.perf_counter()
-            s = open_request(self.socket_path, "windows")
-            read_line(s)
-            s.close()
-            self.times.append((time.perf_counter() - began) * 1000)
+    def stop(self):
+        out, _ = self.process.communicate(b"stop\n", timeout=60)
+        return json.loads(out)
+
+
+def ping(socket_path):
+    """The pinging process: runs until a line arrives on stdin, then prints
+    the round trips."""
+    times = []
+    stop = threading.Event()
+    threading.Thread(target=lambda: (sys.stdin.readline(), stop.set()), daemon=True).start()
+    # A long switch interval: the waiting reader must not take turns with the pings.
+    sys.setswitchinterval(1.0)
+    while not stop.is_set():
+        began = time.perf_counter()
+        s = open_request(socket_path, "windows")
+        read_line(s)
+        s.close()
+        times.append((time.perf_counter() - began) * 1000)
+    print(json.dumps(times))
 
 
 def burst(program, group_id, drags, interval_ms):
@@ -66,28 +81,27 @@ def burst(program, group_id, drags, interval_ms):
 def measure(program, drags, interval_ms, idle_seconds):
     group_id = program.library()[0]["id"]
     idle = Pinger(program.socket_path)
-    idle.start()
     time.sleep(idle_seconds)
-    idle.running = False
-    idle.join()
+    idle_times = idle.stop()
     pinger = Pinger(program.socket_path)
-    pinger.start()
     x, y = burst(program, group_id, drags, interval_ms)
     wait_for(lambda: program.evaluate("window.burstDone") is True, timeout=120, interval=0.2,
              what="the burst")
 
     def saved():
+        # Only the first group is decoded: parsing the whole file here would
+        # take a core from the program while it is being measured.
         try:
-            first = program.library()[0]
-        except (OSError, ValueError):
+            with open(program.library_path, "rb") as f:
+                head = f.read(1 << 16).decode("utf-8", "ignore").lstrip()
+            first, _ = json.JSONDecoder().raw_decode(head[1:].lstrip())
+        except (OSError, ValueError, IndexError):
             return False
         return (first["x"], first["y"]) == (x, y)
 
     wait_for(saved, timeout=120, interval=0.05, what="the last move in library.json")
     time.sleep(0.5)  # the file watch settles 200 ms after the last write
-    pinger.running = False
-    pinger.join()
-    return idle.times, pinger.times
+    return idle_times, pinger.stop()
 
 
 def row(name, values):
@@ -105,6 +119,10 @@ def main():
     parser.add_argument("--drags", type=int, default=100)
     parser.add_argument("--interval", type=int, default=20, help="ms between drags")
     parser.add_argument("--idle", type=float, default=2.0)
+    parser.add_argument("--ping", help=argparse.SUPPRESS)
+    if "--ping" in sys.argv:
+        ping(sys.argv[sys.argv.index("--ping") + 1])
+        return
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="vantarel-stall-")
