@@ -102,9 +102,27 @@
     document.getElementById('empty').hidden = groups.length > 0;
   }
 
+  // The shells out of the first view wait hidden until the first frame is
+  // painted, so that frame lays out and paints what it shows and no more.
+  // Whatever needs every group before then (a key, the pointer, scrolling)
+  // shows them at once.
+  let waitingShells = [];
+  function showShells() {
+    for (const el of waitingShells) el.hidden = false;
+    waitingShells = [];
+  }
+  for (const type of ['keydown', 'pointerdown', 'wheel', 'scroll'])
+    document.addEventListener(type, showShells, { capture: true, once: true, passive: true });
+
   function render() {
     const frag = document.createDocumentFragment();
-    for (const g of groups) frag.appendChild(inFirstView(g) ? buildGroup(g, firstRows(g)) : shellGroup(g));
+    for (const g of groups) {
+      if (inFirstView(g)) { frag.appendChild(buildGroup(g, firstRows(g))); continue; }
+      const el = shellGroup(g);
+      el.hidden = true;
+      waitingShells.push(el);
+      frag.appendChild(el);
+    }
     board.replaceChildren(frag);
     watchRows();
     sizeBoard();

@@ -58,6 +58,7 @@ const cases = [
     assert.equal(await page.locator('#board > [role=listitem]').count(), 500);
     assert.equal(await groupLoc(page, 499).getAttribute('aria-label'), 'Csoport 499');
     assert.ok(await page.locator('.group-header').count() < 100, 'far groups are shells');
+    assert.equal(await page.locator('.group[hidden]').count(), 0, 'shells held back from the first frame show after it');
     assert.ok(await page.locator('.link').count() < 2000);
   }],
   ['drags a group that was a shell', async ({ page, posted }) => {
