@@ -69,7 +69,7 @@ void BM_MoveGroupAndSave(benchmark::State& state) {
     AppDelegate app(fp.platform);
     const auto groups = static_cast<int>(state.range(0) / 20);
     app.groups = groups == 500 ? bigLibrary() : generateLibrary(groups, 20);
-    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)].id;
+    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)]->id;
     std::int64_t x = 0;
     for (auto _ : state) app.moveGroup(id, ++x, 40);
 }
@@ -83,7 +83,7 @@ void BM_MoveGroupHandOff(benchmark::State& state) {
     AppDelegate app(fp.platform);
     const auto groups = static_cast<int>(state.range(0) / 20);
     app.groups = groups == 500 ? bigLibrary() : generateLibrary(groups, 20);
-    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)].id;
+    const std::string id = app.groups[static_cast<std::size_t>(groups / 2)]->id;
     std::int64_t x = 0;
     for (auto _ : state) {
         app.moveGroup(id, ++x, 40);

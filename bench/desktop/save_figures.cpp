@@ -82,7 +82,7 @@ Figures measure(int groupCount, int runs, const std::string& folder) {
                                 fp.keyMonitors, fp.loginItem,   gtk::linuxHostInfo()};
     auto app = std::make_shared<AppDelegate>(platform);
     app->groups = bench::generateLibrary(groupCount, 20);
-    const std::string id = app->groups[static_cast<std::size_t>(groupCount / 2)].id;
+    const std::string id = app->groups[static_cast<std::size_t>(groupCount / 2)]->id;
     Figures f;
     for (int r = -1; r < runs; ++r) {  // the first is a warm-up
         const double cpu = threadCpuMs();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/app_delegate.h"
 #include "board/group_ops.h"
@@ -7,27 +8,28 @@
 namespace vantarel {
 
 void AppDelegate::moveGroup(const std::string& groupId, std::int64_t x, std::int64_t y) {
+    // The undo copy first: the lookup then gives the group a record of its own.
+    Library before = groups;
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
-    Library before = groups;
     group->x = x;
     group->y = y;
     commitChange(std::move(before), Redraw::No);  // the page already shows the move
 }
 
 void AppDelegate::resizeGroup(const std::string& groupId, std::int64_t w, std::int64_t h) {
+    Library before = groups;
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
-    Library before = groups;
     group->w = w;
     group->h = h;
     commitChange(std::move(before), Redraw::No);
 }
 
 void AppDelegate::toggleCollapse(const std::string& groupId) {
+    Library before = groups;
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
-    Library before = groups;
     group->collapsed = !group->collapsed;
     commitChange(std::move(before), Redraw::Yes);
 }
@@ -43,9 +45,8 @@ LinkGroup cloneOf(const LinkGroup& source) {
 }
 
 void AppDelegate::cloneGroup(const std::string& groupId) {
-    const LinkGroup* source = findGroup(groups, groupId);
+    const LinkGroup* source = findGroup(std::as_const(groups), groupId);
     if (!source) return;
-    // Made before the push, which may move the source.
     LinkGroup copy = cloneOf(*source);
     Library before = groups;
     groups.push_back(std::move(copy));
@@ -54,7 +55,7 @@ void AppDelegate::cloneGroup(const std::string& groupId) {
 
 void AppDelegate::deleteGroup(const std::string& groupId) {
     // Named before the question; whatever arrives while it is up waits for it.
-    const LinkGroup* group = findGroup(groups, groupId);
+    const LinkGroup* group = findGroup(std::as_const(groups), groupId);
     const std::string title = group ? "\u201C" + group->title + "\u201D" : "this group";
     platform::AlertOptions alert;
     alert.messageText = "Delete this group?";

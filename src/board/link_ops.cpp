@@ -1,6 +1,7 @@
 #include "board/link_ops.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/app_delegate.h"
 
@@ -19,9 +20,10 @@ bool reorderLinks(std::vector<QuickLink>& links, const std::string& linkId, std:
 }
 
 void AppDelegate::deleteLinkDirect(const std::string& groupId, const std::string& linkId) {
+    // The undo copy first: the lookup then gives the group a record of its own.
+    Library before = groups;
     LinkGroup* group = findGroup(groups, groupId);
     if (!group) return;
-    Library before = groups;
     const QuickLink* link = findLink(group->links, linkId);
     std::optional<Notice> notice;
     if (link) {
@@ -37,12 +39,14 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
                            const std::string& toGroupId) {
     // Every lookup happens before anything is removed, so a missing target
     // never loses the link.
-    LinkGroup* from = findGroup(groups, fromGroupId);
-    LinkGroup* to = findGroup(groups, toGroupId);
-    if (!from || !to) return;
-    const int index = findLinkIndex(from->links, linkId);
+    const LinkGroup* seenFrom = findGroup(std::as_const(groups), fromGroupId);
+    if (!seenFrom || !findGroup(std::as_const(groups), toGroupId)) return;
+    const int index = findLinkIndex(seenFrom->links, linkId);
     if (index < 0) return;
     Library before = groups;
+    // Looked up again for changing: each of the two gets a record of its own.
+    LinkGroup* from = findGroup(groups, fromGroupId);
+    LinkGroup* to = findGroup(groups, toGroupId);
     auto& source = from->links.edit();
     QuickLink link = std::move(source[static_cast<std::size_t>(index)]);
     source.erase(source.begin() + index);
@@ -52,10 +56,10 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
 
 void AppDelegate::reorderLink(const std::string& groupId, const std::string& linkId,
                               std::int64_t newIndex) {
-    LinkGroup* group = findGroup(groups, groupId);
-    if (!group || findLinkIndex(group->links, linkId) < 0) return;
+    const LinkGroup* seen = findGroup(std::as_const(groups), groupId);
+    if (!seen || findLinkIndex(seen->links, linkId) < 0) return;
     Library before = groups;
-    reorderLinks(group->links.edit(), linkId, newIndex);
+    reorderLinks(findGroup(groups, groupId)->links.edit(), linkId, newIndex);
     commitChange(std::move(before), Redraw::No);
 }
 

@@ -20,7 +20,7 @@ struct BoardForm {
 std::optional<BoardForm> boardForm(const Library& groups) {
     BoardForm form;
     form.groups.push_back('[');
-    for (const auto& group : groups) {
+    for (const LinkGroup& group : groups) {
         if (form.groups.size() > 1) form.groups.push_back(',');
         JsonObjectWriter head(form.groups, JsonStyle::Script);
         writeGroupFields(head, group);

@@ -72,7 +72,7 @@ std::variant<Command, Output> parseCommand(const std::vector<std::string>& words
 
 std::string listText(const Library& library) {
     std::string out;
-    for (const auto& group : library) {
+    for (const LinkGroup& group : library) {
         out += group.title + "\n";
         for (const auto& link : group.links)
             out += "  " + link.title + "\t" + link.actionType + "\t" + link.payload + "\n";

@@ -39,7 +39,7 @@ Output runLink(const Command& command, const Library& library, Store& store) {
     if (history && !prefs.writeBlocked()) {
         history->record(link.id, store.now);
         std::set<std::string> ids;
-        for (const auto& group : library)
+        for (const LinkGroup& group : library)
             for (const auto& each : group.links) ids.insert(each.id);
         history->keepOnly(ids);
         (void)prefs.setData(kLaunchHistoryKey, history->encode());

@@ -24,7 +24,7 @@ void AppDelegate::showAddGroupDialog() {
 }
 
 void AppDelegate::showEditGroupDialog(const std::string& groupId) {
-    const LinkGroup* group = findGroup(groups, groupId);
+    const LinkGroup* group = findGroup(std::as_const(groups), groupId);
     if (!group) return;
     currentEditGroupId = groupId;
     showGroupDialog(*group);

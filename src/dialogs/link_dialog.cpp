@@ -17,7 +17,7 @@ void AppDelegate::showAddDialog(const std::string& groupId) {
 }
 
 void AppDelegate::showEditDialog(const std::string& groupId, const std::string& linkId) {
-    LinkGroup* group = findGroup(groups, groupId);
+    const LinkGroup* group = findGroup(std::as_const(groups), groupId);
     const QuickLink* link = group ? findLink(group->links, linkId) : nullptr;
     if (!link) return;
     currentGroupId = groupId;

@@ -48,7 +48,8 @@ void AppDelegate::deleteFromDialog() {
     const std::optional<std::string> groupId = currentGroupId;
     const std::optional<std::string> linkId = currentLinkId;
     std::optional<std::string> title;
-    if (LinkGroup* group = groupId && linkId ? findGroup(groups, *groupId) : nullptr) {
+    if (const LinkGroup* group =
+            groupId && linkId ? findGroup(std::as_const(groups), *groupId) : nullptr) {
         if (const QuickLink* link = findLink(group->links, *linkId))
             title = "\u201C" + link->title + "\u201D";
     }
@@ -57,13 +58,14 @@ void AppDelegate::deleteFromDialog() {
     alert.informativeText = title ? *title + " will be deleted." : "This link will be deleted.";
     alert.buttons = {"Delete", "Cancel"};
     if (runAlert(alert) != 0) return;
-    LinkGroup* group = groupId && linkId ? findGroup(groups, *groupId) : nullptr;
-    if (!group) {
+    if (!groupId || !linkId || !findGroup(std::as_const(groups), *groupId)) {
         closeDialog();
         refreshWebView();
         return;
     }
     Library before = groups;
+    // Looked up after the undo copy, so the change reaches this copy only.
+    LinkGroup* group = findGroup(groups, *groupId);
     const auto removed =
         std::erase_if(group->links.edit(),
                       [&](const QuickLink& link) { return link.id == *linkId; });

@@ -25,7 +25,7 @@ void AppDelegate::executeLink(const std::string& linkId) {
     console.writeLine("DEBUG: executeLink called with linkId: " + linkId);
 
     const QuickLink* found = nullptr;
-    for (const auto& group : groups)
+    for (const LinkGroup& group : groups)
         if ((found = findLink(group.links, linkId))) break;
     if (!found) {
         console.writeLine("DEBUG: Link not found!");

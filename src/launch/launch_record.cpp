@@ -49,7 +49,7 @@ void AppDelegate::linkStarted(const std::string& linkId) {
     if (historyWritable_) {
         launchHistory_.record(linkId, secondsNow());
         std::set<std::string> linkIds;
-        for (const auto& group : groups)
+        for (const LinkGroup& group : groups)
             for (const auto& link : group.links) linkIds.insert(link.id);
         launchHistory_.keepOnly(linkIds);
         historySaves_.save([this] {

@@ -29,7 +29,7 @@ void collectSlice(const std::shared_ptr<Collecting>& state) {
     // The library may change between slices; a link moved meanwhile may be
     // missed or seen twice, and the next check puts that right.
     while (state->group < groups.size() && taken < kLinksPerSlice) {
-        const auto& links = groups[state->group].links;
+        const auto& links = groups[state->group]->links;
         for (; state->link < links.size() && taken < kLinksPerSlice; ++state->link, ++taken) {
             QuickLink copy;
             copy.id = links[state->link].id;

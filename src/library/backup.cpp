@@ -13,7 +13,7 @@ std::string counted(std::size_t n, const char* thing) {
 
 std::size_t linkCount(const Library& library) {
     std::size_t links = 0;
-    for (const auto& group : library) links += group.links.size();
+    for (const LinkGroup& group : library) links += group.links.size();
     return links;
 }
 

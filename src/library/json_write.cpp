@@ -172,7 +172,7 @@ std::optional<std::string> encodeGroup(const LinkGroup& group, JsonStyle style) 
 // buffer that is never copied to grow.
 static std::size_t estimatedSize(const Library& groups) {
     std::size_t size = 2;
-    for (const auto& g : groups) {
+    for (const LinkGroup& g : groups) {
         size += 200 + g.id.size() + g.title.size() + g.headerColor.size() + g.bgColor.size() +
                 g.icon.size();
         for (const auto& l : g.links)

@@ -20,13 +20,14 @@ void mergeInto(Library& library, Library incoming) {
     std::unordered_set<std::string> groupIds;
     std::unordered_set<std::string> linkIds;
     std::set<std::pair<std::int64_t, std::int64_t>> places;
-    for (const auto& group : library) {
+    for (const LinkGroup& group : library) {
         groupIds.insert(group.id);
         places.emplace(group.x, group.y);
         for (const auto& link : group.links) linkIds.insert(link.id);
     }
     library.reserve(library.size() + incoming.size());
-    for (auto& group : incoming) {
+    for (auto& shared : incoming) {
+        LinkGroup& group = shared.edit();
         claimIdentifier(group.id, groupIds);
         for (auto& link : group.links.edit()) claimIdentifier(link.id, linkIds);
         while (places.count({group.x, group.y})) {
@@ -37,7 +38,7 @@ void mergeInto(Library& library, Library incoming) {
             group.y = y;
         }
         places.emplace(group.x, group.y);
-        library.push_back(std::move(group));
+        library.push_back(std::move(shared));
     }
 }
 

@@ -45,7 +45,7 @@ LinkGroup makeGroup(std::string title, std::int64_t x, std::int64_t y, std::int6
 
 int findGroupIndex(const Library& groups, const std::string& groupId) {
     for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].id == groupId) return static_cast<int>(i);
+        if (groups[i]->id == groupId) return static_cast<int>(i);
     return -1;
 }
 
@@ -55,9 +55,14 @@ int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId
     return -1;
 }
 
+const LinkGroup* findGroup(const Library& groups, const std::string& groupId) {
+    const int index = findGroupIndex(groups, groupId);
+    return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)].get();
+}
+
 LinkGroup* findGroup(Library& groups, const std::string& groupId) {
     const int index = findGroupIndex(groups, groupId);
-    return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)].edit();
 }
 
 const QuickLink* findLink(const std::vector<QuickLink>& links, const std::string& linkId) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "library/shared_group.h"
 #include "library/shared_vector.h"
 
 namespace vantarel {
@@ -37,7 +38,9 @@ struct LinkGroup {
     bool operator==(const LinkGroup&) const = default;
 };
 
-using Library = std::vector<LinkGroup>;
+// Copies of the library share every group they have not changed.
+using SharedGroup = SharedRecord<LinkGroup>;
+using Library = std::vector<SharedGroup>;
 
 // Canonical upper-case text of a fresh random (version 4) UUID.
 std::string newIdentifier();
@@ -56,6 +59,10 @@ int findGroupIndex(const Library& groups, const std::string& groupId);
 int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId);
 
 // The same searches giving the record itself; null when nothing matches.
+// The mutable form gives the found group a record of its own (no other copy
+// of the library sees what is changed through it) and leaves the rest shared;
+// take any undo copy of the library before calling it.
+const LinkGroup* findGroup(const Library& groups, const std::string& groupId);
 LinkGroup* findGroup(Library& groups, const std::string& groupId);
 // Give a group's links as they are (`group.links`) to read, or
 // `group.links.edit()` to change the link found.

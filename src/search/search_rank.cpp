@@ -124,7 +124,7 @@ std::vector<Hit> rankLinks(std::string_view query, const Library& library,
     std::vector<Hit> hits;
     if (words.empty()) return hits;
     std::size_t order = 0;
-    for (const auto& group : library) {
+    for (const LinkGroup& group : library) {
         const Field groupField = fieldOf(group.title);
         for (const auto& link : group.links) {
             const Field fields[3] = {fieldOf(link.title), groupField, fieldOf(link.payload)};

@@ -106,7 +106,7 @@ TEST_F(SettingsMenuTest, AHistoryItCannotReadIsKeptAsideBeforeItIsReplaced) {
     second.preferences.failKeepAside = true;
     auto other = std::make_shared<AppDelegate>(second.platform);
     other->applicationDidFinishLaunching();
-    other->executeLink(other->groups.at(0).links.at(0).id);
+    other->executeLink(other->groups.at(0)->links.at(0).id);
     EXPECT_EQ(std::get<fake::Bytes>(second.preferences.values.at("launch-history")).value,
               "not json");
 }

@@ -15,8 +15,8 @@ std::pair<std::string, std::string> pieces(const std::string& page) {
 TEST_F(BoardFormTest, GroupsWithoutLinksAndTheLinkListsALineEach) {
     installTemplate("main.html", "<g>{{GROUPS_JSON}}</g><l>{{LINK_LISTS}}</l>");
     app->groups = sampleLibrary();
-    app->groups[0].title = R"(</script><!--<script> "q" \ 🚀)";
-    app->groups[1].links[0].title = "line\nbreak </script>";
+    app->groups[0].edit().title = R"(</script><!--<script> "q" \ 🚀)";
+    app->groups[1].edit().links[0].title = "line\nbreak </script>";
     const auto [heads, lists] = pieces(app->generateHTML());
     EXPECT_EQ(heads.find('<'), std::string::npos) << heads;
     EXPECT_EQ(lists.find('<'), std::string::npos) << lists;
@@ -27,11 +27,11 @@ TEST_F(BoardFormTest, GroupsWithoutLinksAndTheLinkListsALineEach) {
         if (count) whole += ',';
         const auto group = decodeGroup(R"({"id":"","title":"","x":0,"y":0,"links":)" + lists.substr(at, end - at) + "}");
         ASSERT_TRUE(group) << lists.substr(at, end - at);
-        EXPECT_EQ(group->links, app->groups[count].links) << "group " << count;
+        EXPECT_EQ(group->links, app->groups[count]->links) << "group " << count;
     }
     EXPECT_EQ(at, lists.size()) << "every line ends with its break";
     EXPECT_EQ(count, app->groups.size());
-    EXPECT_NE(heads.find(R"("linkCount":)" + std::to_string(app->groups[1].links.size())), std::string::npos);
+    EXPECT_NE(heads.find(R"("linkCount":)" + std::to_string(app->groups[1]->links.size())), std::string::npos);
     EXPECT_EQ(heads.find(R"("links")"), std::string::npos);
     EXPECT_NE(heads.find("🚀"), std::string::npos);
 }
@@ -46,7 +46,7 @@ TEST_F(BoardFormTest, TemplatesWithoutLinkListsGetTheWholeLibrary) {
 TEST_F(BoardFormTest, UnencodableLibraryGivesAnEmptyBoard) {
     installTemplate("main.html", "<g>{{GROUPS_JSON}}</g><l>{{LINK_LISTS}}</l>");
     app->groups = sampleLibrary();
-    app->groups[1].links[0].payload = std::string(1, static_cast<char>(0xc3));
+    app->groups[1].edit().links[0].payload = std::string(1, static_cast<char>(0xc3));
     EXPECT_EQ(app->generateHTML(), "<g>[]</g><l></l>");
 }
 

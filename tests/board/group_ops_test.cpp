@@ -12,10 +12,10 @@ TEST_F(GroupOpsTest, MoveAndResizeStoreExactValuesWithoutReloading) {
     const int pages = pagesLoaded();
     app->moveGroup("A", -40, -1);
     app->resizeGroup("A", 0, -7);
-    EXPECT_EQ(stored()[0].x, -40);
-    EXPECT_EQ(stored()[0].y, -1);
-    EXPECT_EQ(stored()[0].w, 0);
-    EXPECT_EQ(stored()[0].h, -7);
+    EXPECT_EQ(stored()[0]->x, -40);
+    EXPECT_EQ(stored()[0]->y, -1);
+    EXPECT_EQ(stored()[0]->w, 0);
+    EXPECT_EQ(stored()[0]->h, -7);
     EXPECT_EQ(fp.preferences.writes, 2);
     EXPECT_EQ(pagesLoaded(), pages);
 }
@@ -32,16 +32,16 @@ TEST_F(GroupOpsTest, UnknownGroupChangesNothing) {
 
 TEST_F(GroupOpsTest, ToggleTwiceRestoresAndReloadsEachTime) {
     app->toggleCollapse("B");
-    EXPECT_FALSE(stored()[1].collapsed);
+    EXPECT_FALSE(stored()[1]->collapsed);
     app->toggleCollapse("B");
-    EXPECT_TRUE(stored()[1].collapsed);
+    EXPECT_TRUE(stored()[1]->collapsed);
     EXPECT_EQ(fp.preferences.writes, 2);
     EXPECT_EQ(pagesLoaded(), 3);
 }
 
 TEST_F(GroupOpsTest, CloneOfCloneIsExpandedOffsetAndIndependent) {
     app->cloneGroup("B");  // B is collapsed
-    app->cloneGroup(app->groups.back().id);
+    app->cloneGroup(app->groups.back()->id);
     ASSERT_EQ(app->groups.size(), 4u);
     const LinkGroup& source = app->groups[1];
     const LinkGroup& copy = app->groups[3];
@@ -56,14 +56,14 @@ TEST_F(GroupOpsTest, CloneOfCloneIsExpandedOffsetAndIndependent) {
     EXPECT_NE(copy.links[0].id, source.links[0].id);
     EXPECT_EQ(copy.links[0].payload, source.links[0].payload);
     app->deleteLinkDirect(copy.id, copy.links[0].id);
-    EXPECT_EQ(app->groups[1].links.size(), 1u);
+    EXPECT_EQ(app->groups[1]->links.size(), 1u);
     EXPECT_EQ(stored(), app->groups);
 }
 
 TEST_F(GroupOpsTest, CloneGoesLastWhateverTheSource) {
     app->cloneGroup("A");
-    EXPECT_EQ(app->groups.back().title, "Alpha (copy)");
-    EXPECT_EQ(app->groups[1].id, "B");
+    EXPECT_EQ(app->groups.back()->title, "Alpha (copy)");
+    EXPECT_EQ(app->groups[1]->id, "B");
 }
 
 TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
@@ -81,7 +81,7 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
     fp.modal.alertAnswers = {0};
     app->deleteGroup("A");
     ASSERT_EQ(app->groups.size(), 1u);
-    EXPECT_EQ(app->groups[0].id, "B");
+    EXPECT_EQ(app->groups[0]->id, "B");
     EXPECT_EQ(stored(), app->groups);
     EXPECT_EQ(pagesLoaded(), 2);
 
@@ -95,12 +95,12 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
 TEST_F(GroupOpsTest, CloneAtTheEdgeOfTheBoardStaysThere) {
     app->moveGroup("A", INT64_MAX - 10, INT64_MIN);
     app->cloneGroup("A");
-    EXPECT_EQ(app->groups.back().x, INT64_MAX);
-    EXPECT_EQ(app->groups.back().y, INT64_MIN + 30);
+    EXPECT_EQ(app->groups.back()->x, INT64_MAX);
+    EXPECT_EQ(app->groups.back()->y, INT64_MIN + 30);
     app->moveGroup("B", INT64_MIN, INT64_MAX);
     app->cloneGroup("B");
-    EXPECT_EQ(app->groups.back().x, INT64_MIN + 30);
-    EXPECT_EQ(app->groups.back().y, INT64_MAX);
+    EXPECT_EQ(app->groups.back()->x, INT64_MIN + 30);
+    EXPECT_EQ(app->groups.back()->y, INT64_MAX);
     EXPECT_EQ(stored(), app->groups);
 }
 
@@ -109,17 +109,17 @@ TEST_F(GroupOpsTest, DeleteActsOnTheLibraryAsItIsWhenAnswered) {
     fp.modal.duringModal = [&] { app->groups.push_back(makeGroup("late", 0, 0)); };
     app->deleteGroup("A");
     ASSERT_EQ(app->groups.size(), 2u);
-    EXPECT_EQ(app->groups[1].title, "late");
+    EXPECT_EQ(app->groups[1]->title, "late");
 }
 
 TEST_F(GroupOpsTest, SharedIdentifierMovesTheEarlierGroupOnly) {
-    app->groups[1].id = "A";
+    app->groups[1].edit().id = "A";
     app->moveGroup("A", 7, 8);
     app->toggleCollapse("A");
-    EXPECT_EQ(app->groups[0].x, 7);
-    EXPECT_TRUE(app->groups[0].collapsed);
-    EXPECT_EQ(app->groups[1].x, 300);
-    EXPECT_TRUE(app->groups[1].collapsed);
+    EXPECT_EQ(app->groups[0]->x, 7);
+    EXPECT_TRUE(app->groups[0]->collapsed);
+    EXPECT_EQ(app->groups[1]->x, 300);
+    EXPECT_TRUE(app->groups[1]->collapsed);
 }
 
 }  // namespace

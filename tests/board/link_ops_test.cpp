@@ -38,11 +38,11 @@ protected:
 };
 
 TEST_F(LinkOpsTest, DirectDeleteRemovesEveryMatchInThatGroupOnly) {
-    app->groups[0].links[2].id = "a1";
-    app->groups[1].links[0].id = "a1";
+    app->groups[0].edit().links[2].id = "a1";
+    app->groups[1].edit().links[0].id = "a1";
     app->deleteLinkDirect("A", "a1");
-    EXPECT_EQ(order(app->groups[0].links), "a2 ");
-    EXPECT_EQ(app->groups[1].links.size(), 1u);
+    EXPECT_EQ(order(app->groups[0]->links), "a2 ");
+    EXPECT_EQ(app->groups[1]->links.size(), 1u);
     EXPECT_EQ(stored(), app->groups);
     EXPECT_EQ(pagesLoaded(), 1) << "the page shows the deletion by itself";
     app->deleteLinkDirect("A", "missing");  // saved unchanged
@@ -52,13 +52,13 @@ TEST_F(LinkOpsTest, DirectDeleteRemovesEveryMatchInThatGroupOnly) {
 }
 
 TEST_F(LinkOpsTest, MoveAppendsToTheTargetKeepingTheRecord) {
-    const QuickLink moved = app->groups[0].links[0];
+    const QuickLink moved = app->groups[0]->links[0];
     app->moveLink("a1", "A", "B");
-    EXPECT_EQ(order(app->groups[0].links), "a2 a3 ");
-    EXPECT_EQ(app->groups[1].links.back(), moved);
+    EXPECT_EQ(order(app->groups[0]->links), "a2 a3 ");
+    EXPECT_EQ(app->groups[1]->links.back(), moved);
     EXPECT_EQ(stored(), app->groups);
     app->moveLink("a2", "A", "A");
-    EXPECT_EQ(order(app->groups[0].links), "a3 a2 ");
+    EXPECT_EQ(order(app->groups[0]->links), "a3 a2 ");
     fp.console.lines.clear();
     app->executeLink("a1");
     EXPECT_EQ(fp.console.lines.at(1), "DEBUG: Found link - type: Finder, payload: /tmp");
@@ -78,13 +78,13 @@ TEST_F(LinkOpsTest, MoveThatCannotHappenLosesNothing) {
 
 TEST_F(LinkOpsTest, ReorderSavesEvenInPlaceAndIgnoresUnknowns) {
     app->reorderLink("A", "a2", 1);
-    EXPECT_EQ(order(app->groups[0].links), "a1 a2 a3 ");
+    EXPECT_EQ(order(app->groups[0]->links), "a1 a2 a3 ");
     EXPECT_EQ(fp.preferences.writes, 1);
     app->reorderLink("A", "b1", 0);
     app->reorderLink("Z", "a1", 0);
     EXPECT_EQ(fp.preferences.writes, 1);
     app->reorderLink("A", "a1", 10);
-    EXPECT_EQ(order(stored()[0].links), "a2 a3 a1 ");
+    EXPECT_EQ(order(stored()[0]->links), "a2 a3 a1 ");
     EXPECT_EQ(pagesLoaded(), 1);
 }
 

@@ -17,11 +17,11 @@ TEST_F(RenderTest, EveryPlaceholderGetsTheLibraryAndNothingElseChanges) {
 TEST_F(RenderTest, HostileTitlesCannotEndTheScriptElement) {
     installTemplate("main.html", "<script>const G = {{GROUPS_JSON}};</script>");
     app->groups = sampleLibrary();
-    app->groups[0].title = R"(</script><!--<script> "q" \ 🚀)";
+    app->groups[0].edit().title = R"(</script><!--<script> "q" \ 🚀)";
     const std::string page = app->generateHTML();
     const std::string inside = page.substr(17, page.size() - 17 - 10);
     EXPECT_EQ(inside.find('<'), std::string::npos) << inside;
-    EXPECT_EQ(decodeLibrary(inside)->at(0).title, app->groups[0].title);
+    EXPECT_EQ(decodeLibrary(inside)->at(0)->title, app->groups[0]->title);
     EXPECT_NE(inside.find("🚀"), std::string::npos) << "emoji stays raw UTF-8";
     EXPECT_NE(inside.find(R"(\/script>)"), std::string::npos);
 }
@@ -38,7 +38,7 @@ TEST_F(RenderTest, MissingOrBadTemplateGivesTheErrorPage) {
 
 TEST_F(RenderTest, UnencodableLibraryRendersEmpty) {
     app->groups = sampleLibrary();
-    app->groups[1].links[0].payload = std::string(1, static_cast<char>(0xc3));
+    app->groups[1].edit().links[0].payload = std::string(1, static_cast<char>(0xc3));
     EXPECT_EQ(app->generateHTML(), "<main>[]</main>");
 }
 

@@ -12,11 +12,11 @@ protected:
 
 TEST_F(WebHandlerTest, WorkWaitsForTheMainQueue) {
     mainView().post(R"({"action":"moveGroup","groupId":"A","x":300,"y":40})");
-    EXPECT_EQ(app->groups[0].x, 10) << "ran inside the platform's callback";
+    EXPECT_EQ(app->groups[0]->x, 10) << "ran inside the platform's callback";
     mainView().post(R"({"action":"moveGroup","groupId":"A","x":1,"y":2})");
     EXPECT_EQ(fp.mainQueue.drain(), 2);
-    EXPECT_EQ(app->groups[0].x, 1) << "messages must run in the order posted";
-    EXPECT_EQ(app->groups[0].y, 2);
+    EXPECT_EQ(app->groups[0]->x, 1) << "messages must run in the order posted";
+    EXPECT_EQ(app->groups[0]->y, 2);
 }
 
 TEST_F(WebHandlerTest, MembersOfTheWrongKindDropTheMessage) {
@@ -54,10 +54,10 @@ TEST_F(WebHandlerTest, MembersOfTheWrongKindDropTheMessage) {
 
 TEST_F(WebHandlerTest, WholeNumbersAndLimitsAreAccepted) {
     postBoard(R"({"action":"moveGroup","groupId":"A","x":120.0,"y":-9223372036854775808})");
-    EXPECT_EQ(app->groups[0].x, 120);
-    EXPECT_EQ(app->groups[0].y, INT64_MIN);
+    EXPECT_EQ(app->groups[0]->x, 120);
+    EXPECT_EQ(app->groups[0]->y, INT64_MIN);
     postBoard(R"({"action":"resizeGroup","groupId":"A","w":9223372036854775807,"h":0,"extra":"x"})");
-    EXPECT_EQ(app->groups[0].w, INT64_MAX);
+    EXPECT_EQ(app->groups[0]->w, INT64_MAX);
 }
 
 TEST_F(WebHandlerTest, EachActionReachesItsOperation) {
@@ -78,15 +78,15 @@ TEST_F(WebHandlerTest, EachActionReachesItsOperation) {
               "Add New Group");
 
     postBoard(R"({"action":"toggleCollapse","groupId":"A"})");
-    EXPECT_TRUE(app->groups[0].collapsed);
+    EXPECT_TRUE(app->groups[0]->collapsed);
     postBoard(R"({"action":"cloneGroup","groupId":"A"})");
     EXPECT_EQ(app->groups.size(), 3u);
     postBoard(R"({"action":"reorderLink","groupId":"A","linkId":"a3","newIndex":0})");
-    EXPECT_EQ(app->groups[0].links[0].id, "a3");
+    EXPECT_EQ(app->groups[0]->links[0].id, "a3");
     postBoard(R"({"action":"moveLink","linkId":"a3","fromGroupId":"A","toGroupId":"B"})");
-    EXPECT_EQ(app->groups[1].links.back().id, "a3");
+    EXPECT_EQ(app->groups[1]->links.back().id, "a3");
     postBoard(R"({"action":"deleteLinkDirect","groupId":"B","linkId":"a3"})");
-    EXPECT_EQ(app->groups[1].links.size(), 1u);
+    EXPECT_EQ(app->groups[1]->links.size(), 1u);
     fp.modal.alertAnswers.push_back(0);
     postBoard(R"({"action":"deleteGroup","groupId":"B"})");
     EXPECT_EQ(app->groups.size(), 2u);
@@ -106,17 +106,17 @@ TEST_F(WebHandlerTest, MessagesDuringAQuestionWaitAndKeepTheirOrder) {
         mainView().post(R"({"action":"moveGroup","groupId":"A","x":1,"y":1})");
         mainView().post(R"({"action":"moveGroup","groupId":"A","x":2,"y":2})");
         fp.mainQueue.drain();  // what the modal loop would run
-        EXPECT_EQ(app->groups[0].x, 10);
+        EXPECT_EQ(app->groups[0]->x, 10);
         EXPECT_TRUE(app->isAsking());
         fp.modal.duringModal = [&] {  // the question of the delete that waited
             fp.mainQueue.drain();
-            EXPECT_EQ(app->groups[0].x, 10) << "held work ran under the next question";
+            EXPECT_EQ(app->groups[0]->x, 10) << "held work ran under the next question";
         };
     };
     postBoard(R"({"action":"deleteGroup","groupId":"B"})");
     EXPECT_FALSE(app->isAsking());
     EXPECT_EQ(fp.modal.alerts.size(), 2u);
-    EXPECT_EQ(app->groups[0].x, 2);
+    EXPECT_EQ(app->groups[0]->x, 2);
     EXPECT_EQ(app->groups.size(), 2u);
 }
 

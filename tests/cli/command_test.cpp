@@ -107,7 +107,7 @@ protected:
 
 TEST_F(StoredCommandTest, TableOfInvocations) {
     Library twoAs = sampleLibrary();
-    twoAs[1].links.push_back(makeLink("One more", "", "", "Finder", "/tmp"));
+    twoAs[1].edit().links.push_back(makeLink("One more", "", "", "Finder", "/tmp"));
     dir.write("backup.json", *encodeLibrary(Library{makeGroup("Imported", 0, 0)}));
     dir.write("broken.json", "[{\"id\": ");
     struct Case {
@@ -147,7 +147,7 @@ TEST_F(StoredCommandTest, TableOfInvocations) {
 
 TEST_F(StoredCommandTest, EqualMatchesWithoutAnExactTitleAreListedAndNothingRuns) {
     Library library{makeGroup("G", 0, 0)};
-    library[0].links = {makeLink("Mail work"), makeLink("Mail home")};
+    library[0].edit().links = {makeLink("Mail work"), makeLink("Mail home")};
     store(library);
     const auto out = run("run mail");
     EXPECT_EQ(out.status, cli::kAmbiguous);

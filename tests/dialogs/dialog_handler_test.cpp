@@ -53,12 +53,12 @@ TEST_F(DialogHandlerTest, MessagesFromAClosedDialogAreIgnored) {
     dialogView()->post(save);
     dialogView()->post(save);  // a double click: the second arrives after the sheet closed
     fp.mainQueue.drain();
-    EXPECT_EQ(app->groups[0].links.size(), 4u) << "exactly one link added";
+    EXPECT_EQ(app->groups[0]->links.size(), 4u) << "exactly one link added";
 
     app->showAddDialog("A");
     app->dialogHandler->didReceiveScriptMessage({save, oldView});
     fp.mainQueue.drain();
-    EXPECT_EQ(app->groups[0].links.size(), 4u) << "an old sheet must not reach the new dialog";
+    EXPECT_EQ(app->groups[0]->links.size(), 4u) << "an old sheet must not reach the new dialog";
     EXPECT_TRUE(app->dialogWindow);
 }
 
@@ -66,7 +66,7 @@ TEST_F(DialogHandlerTest, SaveGroupFromALinkDialogStillSavesAGroup) {
     app->showAddDialog("A");
     app->currentEditGroupId.reset();
     postDialog(R"({"action":"saveGroup","title":"G","headerColor":"#1","bgColor":"#2","icon":""})");
-    EXPECT_EQ(app->groups.back().title, "G");
+    EXPECT_EQ(app->groups.back()->title, "G");
 }
 
 }  // namespace

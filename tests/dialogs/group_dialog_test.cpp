@@ -56,7 +56,7 @@ TEST_F(GroupDialogTest, BadBodiesAreIgnoredAndTheEditSurvives) {
     EXPECT_TRUE(app->dialogWindow);
     EXPECT_EQ(app->currentEditGroupId, "A");
     postDialog(kSaveGroup);
-    EXPECT_EQ(app->groups[0].title, "New");
+    EXPECT_EQ(app->groups[0]->title, "New");
     EXPECT_EQ(app->groups.size(), 2u);
 }
 
@@ -66,8 +66,8 @@ TEST_F(GroupDialogTest, EditOfAVanishedGroupAddsANewOne) {
     app->groups.erase(app->groups.begin());
     postDialog(kSaveGroup);
     ASSERT_EQ(app->groups.size(), 2u);
-    EXPECT_NE(app->groups[1].id, "A");
-    EXPECT_EQ(app->groups[1].x, 80);
+    EXPECT_NE(app->groups[1]->id, "A");
+    EXPECT_EQ(app->groups[1]->x, 80);
 }
 
 TEST_F(GroupDialogTest, UnknownGroupKeepsThePreviousEditTarget) {

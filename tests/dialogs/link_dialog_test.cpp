@@ -69,8 +69,8 @@ TEST_F(LinkDialogTest, EditRecordsStateOnlyWhenTheLinkIsInThatGroup) {
 TEST_F(LinkDialogTest, AddingAppendsANewLinkThenSavesClosesAndReloads) {
     app->showAddDialog("A");
     postDialog(saveBody("save", ""));
-    ASSERT_EQ(app->groups[0].links.size(), 4u);
-    const QuickLink& added = app->groups[0].links.back();
+    ASSERT_EQ(app->groups[0]->links.size(), 4u);
+    const QuickLink& added = app->groups[0]->links.back();
     EXPECT_EQ(added.title, "");
     EXPECT_EQ(added.icon, "📁");
     EXPECT_EQ(added.id.size(), 36u);
@@ -82,12 +82,12 @@ TEST_F(LinkDialogTest, AddingAppendsANewLinkThenSavesClosesAndReloads) {
 TEST_F(LinkDialogTest, EditingChangesFieldsInPlace) {
     app->showEditDialog("A", "a2");
     postDialog(saveBody("save", "Renamed"));
-    const QuickLink& link = app->groups[0].links[1];
+    const QuickLink& link = app->groups[0]->links[1];
     EXPECT_EQ(link.id, "a2");
     EXPECT_EQ(link.title, "Renamed");
     EXPECT_EQ(link.actionType, "Finder");
     EXPECT_EQ(link.payload, "");
-    EXPECT_EQ(app->groups[0].links.size(), 3u);
+    EXPECT_EQ(app->groups[0]->links.size(), 3u);
 }
 
 TEST_F(LinkDialogTest, BadBodiesLeaveTheDialogOpen) {
@@ -114,13 +114,13 @@ TEST_F(LinkDialogTest, DeleteAsksFirst) {
     fp.modal.alertAnswers = {1};
     postDialog(R"({"action":"delete"})");
     EXPECT_TRUE(app->dialogWindow);
-    EXPECT_EQ(app->groups[0].links.size(), 3u);
+    EXPECT_EQ(app->groups[0]->links.size(), 3u);
     EXPECT_EQ(fp.modal.alerts.at(0).messageText, "Delete this link?");
     EXPECT_EQ(fp.modal.alerts.at(0).informativeText, "\u201COne\u201D will be deleted.");
     EXPECT_EQ(fp.modal.alerts.at(0).buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     fp.modal.alertAnswers = {0};
     postDialog(R"({"action":"delete"})");
-    EXPECT_EQ(app->groups[0].links[0].id, "a2");
+    EXPECT_EQ(app->groups[0]->links[0].id, "a2");
     EXPECT_EQ(stored(), app->groups);
     EXPECT_FALSE(app->dialogWindow);
     EXPECT_EQ(pagesLoaded(), 2);
@@ -138,7 +138,7 @@ TEST_F(LinkDialogTest, ConfirmedDeleteInAnAddDialogOnlyCloses) {
 
 // What the dialog page shows is what it posts back when nothing was touched.
 TEST_F(LinkDialogTest, SavingUnchangedLeavesTheStoredLinkByteIdentical) {
-    QuickLink& link = app->groups[0].links[1];
+    QuickLink& link = app->groups[0].edit().links[1];
     link.title = "  spaced title\t";
     link.icon = " ";
     link.color = "";
@@ -159,8 +159,8 @@ TEST_F(LinkDialogTest, SavingUnchangedLeavesTheStoredLinkByteIdentical) {
     app->showEditDialog("A", "a2");
     shown["action"] = "duplicate";
     postDialog(shown.dump());
-    const QuickLink& copy = app->groups[0].links.back();
-    EXPECT_EQ(copy.payload, app->groups[0].links[1].payload);
+    const QuickLink& copy = app->groups[0]->links.back();
+    EXPECT_EQ(copy.payload, app->groups[0]->links[1].payload);
     EXPECT_EQ(copy.icon, " ");
 }
 
@@ -176,7 +176,7 @@ TEST_F(LinkDialogTest, DeleteConfirmedWhileAnotherEditArrivesDeletesTheLinkAsked
         EXPECT_EQ(app->currentLinkId, "a1") << "an edit ran under the open question";
     };
     postDialog(R"({"action":"delete"})");
-    const auto& links = app->groups[0].links;
+    const auto& links = app->groups[0]->links;
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].id, "a2");
     EXPECT_EQ(links[1].id, "a3");
@@ -188,9 +188,9 @@ TEST_F(LinkDialogTest, DeleteConfirmedWhileAnotherEditArrivesDeletesTheLinkAsked
 TEST_F(LinkDialogTest, DuplicateAppendsTheFormValuesAndKeepsTheOriginal) {
     app->showEditDialog("A", "a1");
     postDialog(saveBody("duplicate", "One"));
-    ASSERT_EQ(app->groups[0].links.size(), 4u);
-    EXPECT_EQ(app->groups[0].links[0], sampleLibrary()[0].links[0]);
-    const QuickLink& copy = app->groups[0].links.back();
+    ASSERT_EQ(app->groups[0]->links.size(), 4u);
+    EXPECT_EQ(app->groups[0]->links[0], sampleLibrary()[0]->links[0]);
+    const QuickLink& copy = app->groups[0]->links.back();
     EXPECT_EQ(copy.title, "One");
     EXPECT_EQ(copy.icon, "📁");
     EXPECT_NE(copy.id, "a1");

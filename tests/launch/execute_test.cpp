@@ -45,7 +45,7 @@ TEST_F(ExecuteTest, ShellUsesTheLoginShellFromHome) {
 }
 
 TEST_F(ExecuteTest, TerminalWritesFiveLinesNamingTheTerminalThatRan) {
-    app->groups[1].links[0].payload = R"(echo "a\b")";
+    app->groups[1].edit().links[0].payload = R"(echo "a\b")";
     EXPECT_EQ(runLink("b1"),
               (std::vector<std::string>{
                   "DEBUG: executeLink called with linkId: b1",
@@ -68,7 +68,7 @@ TEST_F(ExecuteTest, TerminalWritesFiveLinesNamingTheTerminalThatRan) {
 
 TEST_F(ExecuteTest, MacHostWritesTheAppleScriptLines) {
     fp.platform.host = {platform::HostInfo::Kind::MacOS, "/Users/me", "", ""};
-    app->groups[1].links[0].payload = R"(say "hi" \ )";
+    app->groups[1].edit().links[0].payload = R"(say "hi" \ )";
     auto lines = runLink("b1");
     EXPECT_EQ(lines.at(3), R"(DEBUG: Escaped payload: say \"hi\" \\ )");
     EXPECT_EQ(lines.at(4), "DEBUG: osascript process started");
@@ -78,17 +78,17 @@ TEST_F(ExecuteTest, MacHostWritesTheAppleScriptLines) {
 TEST_F(ExecuteTest, MissingLinkAndUnknownType) {
     EXPECT_EQ(runLink("nope"), (std::vector<std::string>{"DEBUG: executeLink called with linkId: nope",
                                                          "DEBUG: Link not found!"}));
-    app->groups[0].links[0].actionType = "Shell ";
+    app->groups[0].edit().links[0].actionType = "Shell ";
     EXPECT_EQ(runLink("a1").back(), "DEBUG: Unknown action type: Shell ");
     EXPECT_TRUE(fp.launcher.launches.empty());
     ASSERT_EQ(notices().size(), 1u) << "a link that cannot start is told";
 }
 
 TEST_F(ExecuteTest, EarlierGroupWinsForSharedIdentifiers) {
-    app->groups[1].links[0].id = "a2";
-    app->groups[0].links.push_back(app->groups[0].links[0]);
-    app->groups[0].links.back().id = "a2";
-    app->groups[0].links.back().payload = "later";
+    app->groups[1].edit().links[0].id = "a2";
+    app->groups[0].edit().links.push_back(app->groups[0]->links[0]);
+    app->groups[0].edit().links.back().id = "a2";
+    app->groups[0].edit().links.back().payload = "later";
     runLink("a2");
     ASSERT_EQ(fp.launcher.launches.size(), 1u);
     EXPECT_EQ(fp.launcher.launches[0].steps.at(0).arguments.back(), "echo 2");
@@ -96,7 +96,7 @@ TEST_F(ExecuteTest, EarlierGroupWinsForSharedIdentifiers) {
 
 // Where a failure is told: in the board while it is on screen, else on the desktop.
 TEST_F(ExecuteTest, FailuresAreToldWhereTheUserLooks) {
-    const std::string title = app->groups[0].links[0].title;
+    const std::string title = app->groups[0]->links[0].title;
     fp.launcher.missingPaths = {"/tmp"};
     EXPECT_EQ(runLink("a1").size(), 2u) << "the DEBUG lines stay as they are";
     ASSERT_EQ(notices().size(), 1u);

@@ -68,8 +68,8 @@ TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
 TEST_F(LinkHealthTest, ABigLibraryIsCopiedInSlicesBetweenOtherWork) {
     app->groups.assign(30, app->groups[0]);  // 30 x 3 links
     for (std::size_t g = 0; g < app->groups.size(); ++g)
-        for (std::size_t l = 0; l < app->groups[g].links.size(); ++l)
-            app->groups[g].links[l].id = "g" + std::to_string(g) + "l" + std::to_string(l);
+        for (std::size_t l = 0; l < app->groups[g]->links.size(); ++l)
+            app->groups[g].edit().links[l].id = "g" + std::to_string(g) + "l" + std::to_string(l);
     app->groups.resize(400, app->groups.back());  // 1,200 links: more than one slice
     app->checkLinkHealth();
     int slices = 0;

@@ -28,7 +28,7 @@ TEST_F(BackgroundSaveTest, ChangesDuringAWriteAreCoalescedIntoOneWriteOfTheNewes
     // The first write lands, and its end starts the one waiting.
     EXPECT_EQ(fp.preferences.runPendingWrites(), 2);
     EXPECT_EQ(writesSince(), 2);
-    EXPECT_EQ(stored()[0].x, 50);
+    EXPECT_EQ(stored()[0]->x, 50);
     EXPECT_EQ(fp.preferences.pendingWrites(), 0u);
 }
 
@@ -40,7 +40,7 @@ TEST_F(BackgroundSaveTest, WritesLandInTheOrderOfTheChanges) {
     while (fp.preferences.pendingWrites() > 0) {
         ASSERT_EQ(fp.preferences.pendingWrites(), 1u);
         fp.preferences.runNextWrite();
-        landed.push_back(stored()[0].x);
+        landed.push_back(stored()[0]->x);
     }
     EXPECT_EQ(landed, (std::vector<std::int64_t>{1, 2}));
 }
@@ -54,7 +54,7 @@ TEST_F(BackgroundSaveTest, AWriteHoldsTheLibraryAsItWasWhenItStarted) {
     EXPECT_EQ(stored(), atStart) << "later changes do not reach a running write";
     fp.preferences.runNextWrite();
     EXPECT_EQ(stored(), app->groups);
-    EXPECT_EQ(stored()[1].w, 300);
+    EXPECT_EQ(stored()[1]->w, 300);
 }
 
 TEST_F(BackgroundSaveTest, QuittingWaitsForTheRunningAndTheWaitingWrite) {
@@ -64,7 +64,7 @@ TEST_F(BackgroundSaveTest, QuittingWaitsForTheRunningAndTheWaitingWrite) {
     EXPECT_TRUE(fp.application.terminated);
     EXPECT_EQ(fp.preferences.pendingWrites(), 0u);
     EXPECT_EQ(stored(), app->groups);
-    EXPECT_EQ(stored()[0].x, 9);
+    EXPECT_EQ(stored()[0]->x, 9);
 }
 
 TEST_F(BackgroundSaveTest, FailureIsToldWhenTheWriteEndsAndTheNextChangeRetries) {
@@ -78,7 +78,7 @@ TEST_F(BackgroundSaveTest, FailureIsToldWhenTheWriteEndsAndTheNextChangeRetries)
     EXPECT_NE(notices[0]["detail"].get<std::string>().find(fp.preferences.failReason),
               std::string::npos);
     EXPECT_EQ(stored(), sampleLibrary());
-    EXPECT_EQ(app->groups[0].x, 1) << "the change is kept in memory";
+    EXPECT_EQ(app->groups[0]->x, 1) << "the change is kept in memory";
 
     fp.preferences.failWrites = false;
     app->moveGroup("A", 2, 2);
@@ -99,7 +99,7 @@ TEST_F(BackgroundSaveTest, FailedWriteIsRetriedByTheChangeWaitingBehindIt) {
     ASSERT_EQ(fp.preferences.pendingWrites(), 1u) << "the waiting change is the retry";
     fp.preferences.failWrites = false;
     fp.preferences.runNextWrite();
-    EXPECT_EQ(stored()[0].x, 2);
+    EXPECT_EQ(stored()[0]->x, 2);
     EXPECT_EQ(boardNotices().back()["title"], "Saved");
 }
 
@@ -115,7 +115,7 @@ TEST_F(BackgroundSaveTest, OutcomeAfterTheControllerIsGoneIsDropped) {
     app->moveGroup("A", 1, 1);
     app.reset();
     EXPECT_EQ(fp.preferences.runPendingWrites(), 1);
-    EXPECT_EQ(stored()[0].x, 1);
+    EXPECT_EQ(stored()[0]->x, 1);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(BackupTest, ExportOfEmptyLibraryIsAnEmptyArray) {
 
 TEST_F(BackupTest, FailedExportsAreToldAndLeaveTheOldFileWhole) {
     dir.write("out.json", "previous backup");
-    app->groups[0].title = "\xff";  // cannot be encoded
+    app->groups[0].edit().title = "\xff";  // cannot be encoded
     fp.modal.saveAnswers.push_back(dir.file("out.json"));
     app->exportData();
     EXPECT_EQ(dir.read("out.json"), "previous backup");
@@ -137,7 +137,7 @@ TEST_F(BackupTest, MergingALibraryIntoItselfKeepsBothCopiesApart) {
     importFile(*encodeLibrary(sampleLibrary()), 1);
     ASSERT_EQ(app->groups.size(), 4u);
     std::set<std::string> ids;
-    for (const auto& group : app->groups) {
+    for (const LinkGroup& group : app->groups) {
         ids.insert(group.id);
         for (const auto& link : group.links) ids.insert(link.id);
     }
@@ -153,9 +153,9 @@ TEST_F(BackupTest, MergingALibraryIntoItselfKeepsBothCopiesApart) {
     EXPECT_EQ(stored(), app->groups);
 
     // Deleting the copy's link or the copy itself leaves the original alone.
-    app->deleteLinkDirect(app->groups[2].id, app->groups[2].links[0].id);
+    app->deleteLinkDirect(app->groups[2]->id, app->groups[2]->links[0].id);
     fp.modal.alertAnswers = {0};
-    app->deleteGroup(app->groups[3].id);
+    app->deleteGroup(app->groups[3]->id);
     ASSERT_EQ(app->groups.size(), 3u);
     EXPECT_EQ(app->groups[0], sampleLibrary()[0]);
     EXPECT_EQ(app->groups[1], sampleLibrary()[1]);
@@ -172,7 +172,7 @@ TEST_F(BackupTest, MergeIntoAnEmptyLibraryIsExactlyTheFile) {
 TEST_F(BackupTest, BackupWithAByteOrderMarkIsRead) {
     importFile("\xEF\xBB\xBF" + *encodeLibrary({makeGroup("Marked", 500, 500)}), 1);
     ASSERT_EQ(app->groups.size(), 3u);
-    EXPECT_EQ(app->groups[2].title, "Marked");
+    EXPECT_EQ(app->groups[2]->title, "Marked");
     EXPECT_EQ(storedBytes().rfind("[", 0), 0u) << "writing never adds the mark";
 }
 
@@ -201,8 +201,8 @@ TEST_F(BackupTest, RefusedOrCancelledImportsChangeNothing) {
 TEST_F(BackupTest, MissingDefaultsAreFilledOnImport) {
     importFile(R"([{"id":"N","title":"New","x":5,"y":6,"links":[]}])", 1);
     ASSERT_EQ(app->groups.size(), 3u);
-    EXPECT_EQ(app->groups[2].w, 180);
-    EXPECT_EQ(app->groups[2].headerColor, "#1a202c");
+    EXPECT_EQ(app->groups[2]->w, 180);
+    EXPECT_EQ(app->groups[2]->headerColor, "#1a202c");
 }
 
 }  // namespace

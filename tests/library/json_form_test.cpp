@@ -79,8 +79,8 @@ TEST(JsonRead, MembersFoundByKeyInAnyOrderAndUnknownOnesIgnored) {
     auto library = decodeLibrary(
         R"([{"links":[],"extra":{"a":[1]},"y":2,"x":1,"collapsed":true,"title":"T","id":"G"}])");
     ASSERT_TRUE(library);
-    EXPECT_EQ(library->at(0).x, 1);
-    EXPECT_TRUE(library->at(0).collapsed);
+    EXPECT_EQ(library->at(0)->x, 1);
+    EXPECT_TRUE(library->at(0)->collapsed);
 }
 
 TEST(JsonRead, WholeLibraryFailsOnAnyBadMember) {
@@ -123,12 +123,12 @@ TEST(JsonRead, AcceptedShapes) {
     auto limits = decodeLibrary(
         R"([{"id":"G","title":"T","x":-9223372036854775808,"y":9223372036854775807,"w":120.0,"links":[]}])");
     ASSERT_TRUE(limits);
-    EXPECT_EQ(limits->at(0).x, INT64_MIN);
-    EXPECT_EQ(limits->at(0).y, INT64_MAX);
-    EXPECT_EQ(limits->at(0).w, 120);
+    EXPECT_EQ(limits->at(0)->x, INT64_MIN);
+    EXPECT_EQ(limits->at(0)->y, INT64_MAX);
+    EXPECT_EQ(limits->at(0)->w, 120);
     auto withLink = decodeLibrary(R"([{"id":"G","title":"T","x":1,"y":2,"links":[)" + kLink + "]}]");
     ASSERT_TRUE(withLink);
-    EXPECT_EQ(withLink->at(0).links.at(0).payload, "p");
+    EXPECT_EQ(withLink->at(0)->links.at(0).payload, "p");
     EXPECT_EQ(decodeLink(R"({"id":"\u00e9\/\ud83d\ude80","title":"","icon":"","color":"","actionType":"","payload":""})")->id,
               "é/🚀");
 }

@@ -38,15 +38,15 @@ TEST(Merge, IdentifiersThatClashAnywhereAreReplacedOthersKept) {
     mergeInto(library, {groupAt("G1", 100, 0, {"L1", "L2"}), groupAt("G2", 200, 0, {"L2", "L3"}),
                         groupAt("G2", 300, 0)});
     ASSERT_EQ(library.size(), 4u);
-    EXPECT_NE(library[1].id, "G1") << "already in the library";
-    EXPECT_EQ(library[2].id, "G2") << "the first use in the file keeps its identifier";
-    EXPECT_NE(library[3].id, "G2") << "earlier in the same file";
-    EXPECT_NE(library[1].links[0].id, "L1");
-    EXPECT_EQ(library[1].links[1].id, "L2");
-    EXPECT_NE(library[2].links[0].id, "L2");
-    EXPECT_EQ(library[2].links[1].id, "L3");
+    EXPECT_NE(library[1]->id, "G1") << "already in the library";
+    EXPECT_EQ(library[2]->id, "G2") << "the first use in the file keeps its identifier";
+    EXPECT_NE(library[3]->id, "G2") << "earlier in the same file";
+    EXPECT_NE(library[1]->links[0].id, "L1");
+    EXPECT_EQ(library[1]->links[1].id, "L2");
+    EXPECT_NE(library[2]->links[0].id, "L2");
+    EXPECT_EQ(library[2]->links[1].id, "L3");
     std::set<std::string> ids;
-    for (const auto& group : library) ids.insert(group.id);
+    for (const LinkGroup& group : library) ids.insert(group.id);
     EXPECT_EQ(ids.size(), 4u);
 }
 

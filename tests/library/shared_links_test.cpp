@@ -61,11 +61,11 @@ TEST(SharedLinks, ChangingALinkOnlyUnsharesItsOwnGroup) {
     Library before = {makeGroup("A", 0, 0, 1, 1, "", "", "", false, threeLinks()),
                       makeGroup("B", 0, 0, 1, 1, "", "", "", false, threeLinks())};
     Library after = before;
-    after[1].links[0].title = "changed";
-    EXPECT_TRUE(after[0].links.sharesWith(before[0].links));
-    EXPECT_FALSE(after[1].links.sharesWith(before[1].links));
-    EXPECT_EQ(before[1].links.items(), threeLinks());
-    EXPECT_EQ(after[1].links[0].title, "changed");
+    after[1].edit().links[0].title = "changed";
+    EXPECT_TRUE(after[0]->links.sharesWith(before[0]->links));
+    EXPECT_FALSE(after[1]->links.sharesWith(before[1]->links));
+    EXPECT_EQ(before[1]->links.items(), threeLinks());
+    EXPECT_EQ(after[1]->links[0].title, "changed");
 }
 
 // Reads must not cost a copy of every group: a walk over a mutable library
@@ -73,7 +73,7 @@ TEST(SharedLinks, ChangingALinkOnlyUnsharesItsOwnGroup) {
 TEST(SharedLinks, ReadingThroughAMutableCopyKeepsSharing) {
     Library library = {makeGroup("A", 0, 0, 1, 1, "", "", "", false, threeLinks())};
     const Library kept = library;
-    LinkGroup& group = library[0];
+    LinkGroup& group = library[0].edit();
     std::size_t seen = 0;
     for (auto& each : group.links) seen += each.id.size();
     EXPECT_EQ(seen, 3u);
@@ -81,7 +81,7 @@ TEST(SharedLinks, ReadingThroughAMutableCopyKeepsSharing) {
     EXPECT_EQ(findLinkIndex(group.links, "c"), 2);
     EXPECT_EQ(std::as_const(group.links)[1].id, "b");
     EXPECT_EQ(group.links.size(), 3u);
-    EXPECT_TRUE(library[0].links.sharesWith(kept[0].links));
+    EXPECT_TRUE(library[0]->links.sharesWith(kept[0]->links));
 }
 
 struct Equality {
@@ -186,9 +186,9 @@ TEST_F(SharedLibraryTest, ARunningWriteKeepsTheLinksAsTheyWereWhenItStarted) {
 TEST_F(SharedLibraryTest, ADragLeavesEveryGroupsLinksShared) {
     const Library kept = app->groups;
     app->moveGroup("B", 70, 80);
-    ASSERT_EQ(app->groups[1].x, 70);
+    ASSERT_EQ(app->groups[1]->x, 70);
     for (std::size_t i = 0; i < kept.size(); ++i)
-        EXPECT_TRUE(app->groups[i].links.sharesWith(kept[i].links)) << "group " << i;
+        EXPECT_TRUE(app->groups[i]->links.sharesWith(kept[i]->links)) << "group " << i;
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ TEST_F(StoreTest, FirstStartStoresTheExampleLibrary) {
     ASSERT_EQ(app->groups.size(), 4u);
     const char* titles[] = {"VSCode", "Servers", "Segédappok", "Munka"};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(app->groups[i].title, titles[i]);
-        EXPECT_EQ(app->groups[i].links.size(), 4u);
+        EXPECT_EQ(app->groups[i]->title, titles[i]);
+        EXPECT_EQ(app->groups[i]->links.size(), 4u);
     }
     EXPECT_EQ(stored(), app->groups);  // identifiers included
-    EXPECT_EQ(app->groups[1].links[1].icon, "🗄️");
-    EXPECT_EQ(app->groups[3].links[3].payload, "~/Documents/Notes");
+    EXPECT_EQ(app->groups[1]->links[1].icon, "🗄️");
+    EXPECT_EQ(app->groups[3]->links[3].payload, "~/Documents/Notes");
     EXPECT_TRUE(fp.preferences.keptAside.empty());
 }
 
@@ -102,9 +102,9 @@ TEST_F(StoreTest, WhatCannotBeKeptAsideIsNeverWrittenOver) {
         delegate->applicationDidFinishLaunching();
         const auto storedAfterStart = p.preferences.values;
         EXPECT_EQ(delegate->groups.size(), 4u) << c.name;
-        delegate->moveGroup(delegate->groups[0].id, 5, 5);
-        delegate->toggleCollapse(delegate->groups[1].id);
-        EXPECT_EQ(delegate->groups[0].x, 5) << c.name << ": the change is kept in memory";
+        delegate->moveGroup(delegate->groups[0]->id, 5, 5);
+        delegate->toggleCollapse(delegate->groups[1]->id);
+        EXPECT_EQ(delegate->groups[0]->x, 5) << c.name << ": the change is kept in memory";
         EXPECT_EQ(p.preferences.writes, 0) << c.name;
         EXPECT_EQ(p.preferences.values, storedAfterStart) << c.name;
         if (c.bytes) {
@@ -138,11 +138,11 @@ TEST_F(StoreTest, FailedSavesAreToldInOneNoticeAndRetriedWithTheNextChange) {
                   std::string::npos);
     }
     EXPECT_EQ(stored(), sampleLibrary());
-    EXPECT_EQ(app->groups[0].x, 2);
+    EXPECT_EQ(app->groups[0]->x, 2);
 
     fp.preferences.failWrites = false;
     app->moveGroup("A", 3, 3);
-    EXPECT_EQ(stored()[0].x, 3);
+    EXPECT_EQ(stored()[0]->x, 3);
     notices = boardNotices();
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[2]["kind"], "info");
@@ -185,13 +185,13 @@ TEST_F(StoreTest, ValidOutsideEditReplacesTheBoardAndTheHistory) {
 TEST_F(StoreTest, OutsideEditDuringAQuestionIsNotLost) {
     launchWith(sampleLibrary());
     Library other = {sampleLibrary()[1], makeGroup("Elsewhere", 7, 7)};
-    other[0].title = "Beta, edited elsewhere";
+    other[0].edit().title = "Beta, edited elsewhere";
     fp.modal.alertAnswers = {0};
     fp.modal.duringModal = [&] { fp.preferences.changeOutside(kLibraryKey, *encodeLibrary(other)); };
     app->deleteGroup("B");
     fp.mainQueue.drain();
     ASSERT_EQ(app->groups.size(), 1u);
-    EXPECT_EQ(app->groups[0].title, "Elsewhere");
+    EXPECT_EQ(app->groups[0]->title, "Elsewhere");
     EXPECT_EQ(stored(), app->groups);
 }
 
@@ -228,10 +228,10 @@ TEST_F(StoreTest, GroupWithoutSizeIsWrittenBackWhole) {
 TEST_F(StoreTest, UnencodableLibraryLeavesThePreviousSaveAndIsTold) {
     launchWith(sampleLibrary());
     const auto before = fp.preferences.values[kLibraryKey];
-    app->groups[0].title = "bad \xff";
+    app->groups[0].edit().title = "bad \xff";
     app->saveData();
     EXPECT_EQ(fp.preferences.values[kLibraryKey], before);
-    EXPECT_EQ(app->groups[0].title, "bad \xff");
+    EXPECT_EQ(app->groups[0]->title, "bad \xff");
     ASSERT_EQ(boardNotices().size(), 1u);
     EXPECT_EQ(boardNotices()[0]["kind"], "error");
 }
@@ -241,10 +241,10 @@ TEST_F(StoreTest, ExampleLibrariesDifferOnlyInIdentifiers) {
     Library two = app->defaultGroups();
     ASSERT_EQ(one.size(), two.size());
     for (std::size_t i = 0; i < one.size(); ++i) {
-        EXPECT_NE(one[i].id, two[i].id);
-        EXPECT_NE(one[i].links[0].id, two[i].links[0].id);
-        two[i].id = one[i].id;
-        for (std::size_t k = 0; k < one[i].links.size(); ++k) two[i].links[k].id = one[i].links[k].id;
+        EXPECT_NE(one[i]->id, two[i]->id);
+        EXPECT_NE(one[i]->links[0].id, two[i]->links[0].id);
+        two[i].edit().id = one[i]->id;
+        for (std::size_t k = 0; k < one[i]->links.size(); ++k) two[i].edit().links[k].id = one[i]->links[k].id;
     }
     EXPECT_EQ(one, two);
     EXPECT_TRUE(app->groups.empty());

@@ -148,8 +148,8 @@ TEST_F(UndoNoticeTest, DeletionsOfferUndoInTheBoard) {
     }
     // The button posts its message back; it undoes the newest deletion.
     postBoard(notices[2]["action"]["message"].dump());
-    EXPECT_EQ(app->groups[0].links.size(), 2u);
-    EXPECT_EQ(app->groups[0].links[0].id, "a1");
+    EXPECT_EQ(app->groups[0]->links.size(), 2u);
+    EXPECT_EQ(app->groups[0]->links[0].id, "a1");
 }
 
 TEST_F(UndoNoticeTest, AnOlderNoticesUndoDoesNotTakeBackALaterChange) {
@@ -157,8 +157,8 @@ TEST_F(UndoNoticeTest, AnOlderNoticesUndoDoesNotTakeBackALaterChange) {
     const auto undo = boardNotices().at(0)["action"]["message"].dump();
     postBoard(R"({"action":"moveGroup","groupId":"B","x":1,"y":1})");
     postBoard(undo);
-    EXPECT_EQ(app->groups[1].x, 1) << "the move stays";
-    EXPECT_EQ(app->groups[0].links.size(), 2u);
+    EXPECT_EQ(app->groups[1]->x, 1) << "the move stays";
+    EXPECT_EQ(app->groups[0]->links.size(), 2u);
     EXPECT_EQ(boardNotices().back()["title"], "Nothing was undone");
 }
 
