@@ -25,8 +25,12 @@ LIBRARY = [{"id": "G1", "title": "Tools", "x": 20, "y": 20, "w": 200, "h": 250,
             "headerColor": "#1a202c", "bgColor": "#2d3748", "icon": "🚀", "collapsed": False,
             "links": [{"id": "L1", "title": "Editor", "icon": "📝", "color": "#3b82f6",
                        "actionType": "Shell", "payload": "true"}]}]
-READY = ("!window.oldDialog && document.readyState == 'complete' && !!document.body"
-         " && document.body.childElementCount > 0")
+# A dialog's page may be the one the dialog before used, filled again (hidden
+# in between): what marks it as seen is its title field's text, which each
+# dialog sets.
+READY = ("document.readyState == 'complete' && !!document.body"
+         " && document.body.childElementCount > 0"
+         " && (t => !!t && t.value != '(seen)')(document.getElementById('title'))")
 
 
 def open_and_close(program):
@@ -39,7 +43,7 @@ def open_and_close(program):
             return False
 
     wait_for(loaded, what="the dialog page")
-    program.evaluate("window.oldDialog = true", "dialog")
+    program.evaluate("document.getElementById('title').value = '(seen)'", "dialog")
     program.post({"action": "cancel"}, target="dialog")
     wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
              what="the dialog to close")

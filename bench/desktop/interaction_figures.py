@@ -14,8 +14,9 @@ What each figure spans:
 - message figures start at the page's postMessage call (its wall clock,
   performance.timeOrigin + performance.now()) and end when this script sees
   the effect, polling every 0.2 ms or so: a new child of the program's main
-  thread in /proc; library.json's new inode. The dialog figure ends at the
-  dialog page's own load event (performance.timing.loadEventEnd, whole ms).
+  thread in /proc; library.json's new inode. The dialog figure ends when this
+  script first sees the dialog's title field hold the link's title (a dialog
+  page is kept and filled again, so there is no new load event to read).
 - idle CPU: all the program's processes and threads, once start-up work has
   died down (the settle time is printed), in three back-to-back windows of
   --idle seconds, from schedstat; the first still holds WebKit's deferred
@@ -230,8 +231,10 @@ def click_figures(program, stamp_file, runs, link_id="L1"):
 
 
 def dialog_figures(program, runs):
-    ready = ("!window.oldDialog && document.readyState == 'complete' && !!document.body"
-             " && document.body.childElementCount > 0")
+    # The page of a closed dialog is kept and filled again for the next one:
+    # its title field, marked between dialogs, tells the new dialog is shown.
+    ready = ("document.readyState == 'complete'"
+             " && (t => !!t && t.value != '(seen)')(document.getElementById('title'))")
     loaded = []
     for _ in range(runs):
         s = post_stamped(program, {"action": "editLink", "groupId": "G1", "linkId": "L1"})
@@ -244,9 +247,8 @@ def dialog_figures(program, runs):
                 return False
 
         spin_until(page_loaded, "the dialog page")
-        load_end_ms = program.evaluate("performance.timing.loadEventEnd", "dialog")
-        loaded.append(load_end_ms - posted / 1e6)
-        program.evaluate("window.oldDialog = true", "dialog")
+        loaded.append((time.time_ns() - posted) / 1e6)
+        program.evaluate("document.getElementById('title').value = '(seen)'", "dialog")
         program.post({"action": "cancel"}, target="dialog")
         wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
                  what="the dialog to close")

@@ -2,7 +2,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link,
+  launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link, pageJson,
 } from './harness.mjs';
 
 let browser, close;
@@ -419,6 +419,105 @@ describe('group dialog', () => {
     const { page, context } = await openPage(browser, html, GROUP_SIZE);
     assert.equal(await page.locator('.btn-delete, .btn-duplicate').count(), 0);
     assert.deepEqual(await page.locator('.foot button').allTextContents(), ['Cancel', 'Save']);
+    await context.close();
+  });
+});
+
+// The app keeps a dialog's page loaded once the dialog closes (parkDialog)
+// and shows the next dialog of its kind in it (fillDialog with that dialog's
+// data, the text the data element would hold) instead of loading it anew.
+describe('a dialog page shown again', () => {
+  const showAgain = (page, data) => page.evaluate((text) => { parkDialog(); fillDialog(text); dialogShown(); }, data);
+  const state = (page) => page.evaluate(() => ({
+    heading: document.getElementById('dialog-title').textContent,
+    title: document.title,
+    error: document.getElementById('title-error').textContent,
+    invalid: document.getElementById('title').hasAttribute('aria-invalid'),
+    editButtons: document.querySelectorAll('.btn-delete, .btn-duplicate').length,
+    focus: document.activeElement.id,
+    // what a closed dialog's hand left on the page's own elements
+    sized: [...document.querySelectorAll('textarea')].some((e) => e.style.height !== ''),
+    pressed: [...document.querySelectorAll('[aria-checked="true"]')].map((e) => e.getAttribute('aria-label')),
+  }));
+  const blankError = { error: '', invalid: false, focus: 'title', sized: false };
+  const tools = { title: 'Tools', headerColor: '#1e3a8a', bgColor: '#f1f5f9', icon: '🛠️' };
+
+  const cases = [
+    {
+      name: 'an edit left with an error, a grown payload and presets pressed, then an add',
+      open: () => linkDialog({ id: 'L-1', ...link('Notes', '📝', '#22c55e', 'Chrome', 'https://a.example') }),
+      leave: async (page) => {
+        await page.getByRole('radio', { name: 'Icon 🌐' }).click();
+        await page.getByRole('radio', { name: 'Terminal', exact: true }).click();
+        await page.fill('#payload', 'one\ntwo\nthree\nfour\nfive\nsix\nseven');
+        await page.fill('#title', '');
+        await page.keyboard.press('Control+Enter');
+        await page.evaluate(() => setPath('/srv/chosen'));
+      },
+      data: 'null',
+      shows: { heading: 'Add New Link', title: 'Add New Link', editButtons: 0, ...blankError, pressed: ['Colour #3b82f6'] },
+      values: { title: '', icon: '🔗', color: '#3b82f6', actionType: 'Finder', payload: '' },
+      finish: async (page) => { await page.keyboard.type('Fresh'); await page.click('#save'); },
+      posts: [{ action: 'save', title: 'Fresh', icon: '🔗', color: '#3b82f6', actionType: 'Finder', payload: '' }],
+    },
+    {
+      name: 'an add with typing and a chosen app, then an edit of a link whose text looks like markup',
+      open: () => linkDialog(null),
+      leave: async (page) => {
+        await page.keyboard.type('typed');
+        await page.evaluate(() => setAppName('typed.desktop', 'Typed'));
+      },
+      data: pageJson({ id: 'L-2', ...hostile }),
+      shows: { heading: 'Edit Link', title: 'Edit Link', editButtons: 2, ...blankError, pressed: ['Icon 🗄️', 'Colour #ef4444'] },
+      values: hostile,
+      finish: (page) => page.click('.btn-delete'),
+      posts: [{ action: 'delete' }],
+    },
+    {
+      name: 'a group edit left with an error, then another group',
+      open: () => groupDialog({ title: 'Servers', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🖥️' }),
+      leave: async (page) => {
+        await page.getByRole('radio', { name: 'Icon ⭐' }).click();
+        await page.fill('#title', '');
+        await page.press('#title', 'Enter');
+      },
+      data: pageJson(tools),
+      shows: { heading: 'Edit Group', title: 'Edit Group', editButtons: 0, ...blankError, pressed: ['Icon 🛠️', 'Colour #1e3a8a', 'Colour #f1f5f9'] },
+      values: tools,
+      finish: (page) => page.press('#title', 'Enter'),
+      posts: [{ action: 'saveGroup', ...tools }],
+    },
+  ];
+
+  it('shows the next dialog as if loaded anew, its values as text, each control acting once', async () => {
+    for (const c of cases) {
+      const { page, context, posted, clearPosted, errors, requests } = await c.open();
+      await c.leave(page);
+      await clearPosted();
+      await showAgain(page, c.data);
+      assert.deepEqual(await state(page), c.shows, c.name);
+      const values = await page.evaluate(() => Object.fromEntries(
+        [...document.querySelectorAll('form .text')].map((e) => [e.id, e.value])
+          .concat([...document.querySelectorAll('input[name="actionType"]:checked')].map((e) => ['actionType', e.value]))));
+      assert.deepEqual(values, c.values, c.name);
+      assert.deepEqual(await page.evaluate(() => window.__ran), [], c.name);
+      await c.finish(page);
+      await page.keyboard.press('Escape');
+      // one listener per control and per page: nothing posted twice
+      assert.deepEqual(await posted(), [...c.posts, { action: 'cancel' }], c.name);
+      assert.deepEqual(errors, [], c.name);
+      assert.deepEqual(requests, [], c.name);
+      await context.close();
+    }
+  });
+
+  it('shows nothing and answers no key while parked', async () => {
+    const { page, context, posted } = await linkDialog(null);
+    await page.evaluate(() => parkDialog());
+    for (const shown of ['#title', '#save', 'h1']) assert.equal(await page.isVisible(shown), false, shown);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+Enter');
+    assert.deepEqual(await posted(), []);
     await context.close();
   });
 });

@@ -319,4 +319,31 @@ describe('shortcut dialog', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+  it('shown again for the next dialog, keeps nothing of a chord left unsaved', async () => {
+    const { page, context, posted, clearPosted, errors } = await dialog();
+    // a chord recorded but not saved, then recording again with a refused key shown
+    await page.keyboard.press('Control+Alt+KeyK');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Backquote');
+    await page.keyboard.press('Shift+Tab');
+    await clearPosted();
+    const problem = 'Taken by <b>another</b> program';
+    await page.evaluate((text) => { parkDialog(); fillDialog(text); dialogShown(); },
+      JSON.stringify({ current: 'Ctrl+Alt+J', default: 'Super+Shift+L', problem }));
+    assert.deepEqual({
+      shown: await shown(page), recording: await recording(page), status: await status(page),
+      saveDisabled: await page.isDisabled('#save'), focus: await focused(page),
+      problem: await page.textContent('#problem'), problemShown: await page.isVisible('#problem'),
+    }, {
+      shown: 'Ctrl+Alt+J', recording: false, status: '', saveDisabled: true, focus: 'chord',
+      problem, problemShown: true,
+    });
+    // the keys reach one recorder: one chord, one save, one cancel
+    await page.keyboard.press('Control+Alt+KeyM');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await posted(), [{ action: 'saveShortcut', shortcut: 'Ctrl+Alt+M' }, { action: 'cancel' }]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });

@@ -4,34 +4,11 @@
 #include <utility>
 
 #include "platform/gtk/gtk_first_frame.h"
+#include "platform/gtk/gtk_kept_pages.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
-
-namespace {
-
-// The view of the last dialog closed, blank, waiting for the next dialog: a
-// view made and destroyed for each dialog left about 17 KiB in this
-// process' heap every time. Kept for the life of the process.
-struct SpareView {
-    WebKitWebView* view = nullptr;  // one reference of ours
-    std::string handlerName;
-};
-
-SpareView& spare() {
-    static SpareView held;
-    return held;
-}
-
-// The spare view, when there is one for `handlerName`; its reference passes to the caller.
-WebKitWebView* takeSpare(const std::string& handlerName) {
-    SpareView& held = spare();
-    if (!held.view || held.handlerName != handlerName) return nullptr;
-    return std::exchange(held.view, nullptr);
-}
-
-}  // namespace
 
 GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWindowImpl& window,
                                const std::string& handlerName,
@@ -41,39 +18,10 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
       window_(window),
       handler_(handler),
       handlerName_(handlerName),
+      relative_(related),
       related_(related != nullptr) {
-    const std::string signal = "script-message-received::" + handlerName;
-    if (WebKitWebView* reused = related ? takeSpare(handlerName) : nullptr) {
-        // Its manager has the handler registered already.
-        view_.reset(reused);
-        contentManager_ = GObjectPtr<WebKitUserContentManager>::ref(
-            webkit_web_view_get_user_content_manager(reused));
-        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage),
-                         this);
-    } else {
-        contentManager_.reset(webkit_user_content_manager_new());
-        // Connected before registering, so no early message is missed.
-        g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage),
-                         this);
-        webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
-                                                                    handlerName.c_str());
-        countWhileAlive(G_OBJECT(contentManager_.get()), liveObjects().contentManagers);
-        ++liveObjects().scriptHandlers;
-        // A related view shares its relative's web process, so it paints at
-        // once; the content manager stays its own.
-        GtkWidget* created =
-            related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                              contentManager_.get(), "related-view",
-                                              related->widget(), nullptr))
-                    : webkit_web_view_new_with_user_content_manager(contentManager_.get());
-        view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
-        countWhileAlive(G_OBJECT(created), liveObjects().webViews);
-    }
-    GtkWidget* widget = GTK_WIDGET(view_.get());
-    // The window's only child: it fills the window and follows its size.
-    gtk_container_add(GTK_CONTAINER(window_.widget()), widget);
-    gtk_widget_show(widget);
-    if (!related) repaintWholeWindowOnMap(GTK_WIDGET(window_.widget()));
+    // A dialog's view waits for its page: a kept view may already hold it.
+    if (!related) makeView(nullptr);
     window_.setView(this);
     system_.added(this);
 }
@@ -81,6 +29,7 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
 GtkWebViewImpl::~GtkWebViewImpl() {
     system_.removed(this);
     if (window_.view() == this) window_.setView(nullptr);
+    if (!view_) return;  // a dialog whose page never came
     if (backendStopped()) {
         // The process is ending; leave the toolkit's objects alone.
         (void)contentManager_.release();
@@ -90,55 +39,134 @@ GtkWebViewImpl::~GtkWebViewImpl() {
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     GtkWidget* widget = GTK_WIDGET(view_.get());
     g_signal_handlers_disconnect_by_data(widget, this);
-    if (related_ && !spare().view) {
-        // Kept for the next dialog, out of this window (which goes next) and
-        // blank, so the closed page goes now and the next dialog never shows it.
+    if (!skeleton_.empty() && holdsPage_ && keepView(view_.get(), handlerName_, skeleton_)) {
+        // Out of this window (which goes next), cleared, and kept loaded for
+        // the next dialog of its kind.
         gtk_container_remove(GTK_CONTAINER(window_.widget()), widget);
-        webkit_web_view_load_uri(view_.get(), "about:blank");
-        spare().handlerName = handlerName_;
-        spare().view = view_.release();
+        evaluateJavaScript(kParkScript);
+        (void)view_.release();
         return;
     }
-    // Left registered, the handler outlives its manager in WebKit.
-    webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(),
-                                                                  handlerName_.c_str());
-    --liveObjects().scriptHandlers;
-    // Destroyed, not only taken out of its window: the page closes (and the
-    // shared web process lets go of it) whoever else still holds the view.
-    gtk_widget_destroy(widget);
+    discardView(view_.release(), handlerName_);
+}
+
+void GtkWebViewImpl::makeView(GtkWebViewImpl* related) {
+    const std::string signal = "script-message-received::" + handlerName_;
+    contentManager_.reset(webkit_user_content_manager_new());
+    // Connected before registering, so no early message is missed.
+    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                handlerName_.c_str());
+    countWhileAlive(G_OBJECT(contentManager_.get()), liveObjects().contentManagers);
+    ++liveObjects().scriptHandlers;
+    // A related view shares its relative's web process, so it paints at
+    // once; the content manager stays its own.
+    GtkWidget* created =
+        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                          contentManager_.get(), "related-view",
+                                          related->widget(), nullptr))
+                : webkit_web_view_new_with_user_content_manager(contentManager_.get());
+    view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
+    countWhileAlive(G_OBJECT(created), liveObjects().webViews);
+    fillWindow();
+}
+
+void GtkWebViewImpl::adoptKept(WebKitWebView* view) {
+    view_.reset(view);
+    // Its manager has the handler registered already.
+    contentManager_ =
+        GObjectPtr<WebKitUserContentManager>::ref(webkit_web_view_get_user_content_manager(view));
+    const std::string signal = "script-message-received::" + handlerName_;
+    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage), this);
+    holdsPage_ = true;
+    fillWindow();
+}
+
+void GtkWebViewImpl::fillWindow() {
+    GtkWidget* widget = GTK_WIDGET(view_.get());
+    if (related_) {
+        // Its page is gone with its web process: not one to keep.
+        g_signal_connect(widget, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self) {
+                             static_cast<GtkWebViewImpl*>(self)->holdsPage_ = false;
+                         }),
+                         this);
+    }
+    // The window's only child: it fills the window and follows its size.
+    gtk_container_add(GTK_CONTAINER(window_.widget()), widget);
+    gtk_widget_show(widget);
+    if (!related_) repaintWholeWindowOnMap(GTK_WIDGET(window_.widget()));
+}
+
+WebKitWebView* GtkWebViewImpl::ensureView() {
+    if (!view_) makeView(relative_);
+    return view_.get();
 }
 
 void GtkWebViewImpl::loadHTMLString(const std::string& html) {
     pageCanPost_ = html.find("messageHandlers") != std::string::npos;
+    if (!related_) {
+        run(html, false);
+        return;
+    }
+    std::optional<DialogPage> page = splitDialogPage(html);
+    if (page && !view_) {
+        if (WebKitWebView* kept = takeKeptView(handlerName_, page->skeleton)) {
+            adoptKept(kept);
+            skeleton_ = std::move(page->skeleton);
+            // Filled before the window shows, so its first paint is of this
+            // dialog and whatever asks the page next finds it filled.
+            run(fillScript(page->values), true);
+            showWhenPainted(kShownScript, true);
+            return;
+        }
+    }
+    ensureView();
+    skeleton_ = page ? std::move(page->skeleton) : std::string();
+    showWhenPainted(html, false);
+}
+
+void GtkWebViewImpl::showWhenPainted(std::string text, bool isScript) {
     GtkWidget* widget = GTK_WIDGET(view_.get());
-    if (!related_ || gtk_widget_get_mapped(widget)) {
-        webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+    if (gtk_widget_get_mapped(widget)) {
+        run(text, isScript);
         return;
     }
     // A dialog's page waits for the view's first paint. Run earlier, its
     // script selecting text (which sets the X selection) met WebKit's first
     // paint waiting on the same web process: both stood still for half a
     // second. The main view loads at once, so its web process starts early.
-    pendingHTML_ = html;
+    pending_ = std::move(text);
+    pendingIsScript_ = isScript;
     if (!waitingForPaint_) {
         waitingForPaint_ = true;
         g_signal_connect_after(widget, "draw", G_CALLBACK(onFirstPaint), this);
     }
 }
 
+void GtkWebViewImpl::run(const std::string& text, bool isScript) {
+    if (isScript) {
+        evaluateJavaScript(text);
+        return;
+    }
+    holdsPage_ = true;
+    webkit_web_view_load_html(view_.get(), text.c_str(), nullptr);
+}
+
 gboolean GtkWebViewImpl::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self) {
     auto* view = static_cast<GtkWebViewImpl*>(self);
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstPaint), self);
     view->waitingForPaint_ = false;
-    std::string html = std::move(view->pendingHTML_);
-    webkit_web_view_load_html(view->view_.get(), html.c_str(), nullptr);
+    std::string text = std::move(view->pending_);
+    view->run(text, view->pendingIsScript_);
     return FALSE;
 }
 
 void GtkWebViewImpl::evaluateJavaScript(const std::string& script) {
     // Finished and its value dropped here: unfinished, each call's result is kept.
     webkit_web_view_evaluate_javascript(
-        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        ensureView(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
         nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
@@ -159,7 +187,7 @@ void GtkWebViewImpl::evaluateWithResult(const std::string& script,
     using Done = std::function<void(const std::string&)>;
     auto* callback = new Done(std::move(done));
     webkit_web_view_evaluate_javascript(
-        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        ensureView(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
         nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Done> finish(static_cast<Done*>(data));

@@ -14,7 +14,9 @@ class GtkWindowImpl;
 class GtkWindowSystem;
 
 // A WebKitWebView filling its window. Its pages post to one handler name; each
-// message's value reaches the handler as JSON text.
+// message's value reaches the handler as JSON text. A dialog's view (one
+// related to the board's) is made or taken from the kept ones when its page
+// comes, and kept with its page when the dialog closes.
 class GtkWebViewImpl : public platform::WebView {
 public:
     GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWindowImpl& window,
@@ -28,7 +30,7 @@ public:
     void loadHTMLString(const std::string& html) override;
     void evaluateJavaScript(const std::string& script) override;
 
-    WebKitWebView* widget() const { return view_.get(); }
+    WebKitWebView* widget() { return ensureView(); }
     bool isRelated() const { return related_; }
     // Whether the loaded page refers to the script message handlers at all.
     bool pageCanPost() const { return pageCanPost_; }
@@ -39,6 +41,15 @@ public:
                             std::function<void(const std::string&)> done);
 
 private:
+    // The view, made now when this dialog has none yet.
+    WebKitWebView* ensureView();
+    void makeView(GtkWebViewImpl* related);
+    // Takes a kept view holding this dialog's page; our reference passes.
+    void adoptKept(WebKitWebView* view);
+    void fillWindow();
+    // Loads `html`, or runs the page's fill script, once the view has painted.
+    void showWhenPainted(std::string text, bool isScript);
+    void run(const std::string& text, bool isScript);
     static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
@@ -50,10 +61,16 @@ private:
     std::string handlerName_;
     GObjectPtr<WebKitUserContentManager> contentManager_;
     GObjectPtr<WebKitWebView> view_;
+    GtkWebViewImpl* relative_;  // the view this one shares a web process with
     bool related_;
     bool pageCanPost_ = false;
     bool waitingForPaint_ = false;
-    std::string pendingHTML_;
+    std::string pending_;
+    bool pendingIsScript_ = false;
+    // The dialog page the view holds (or will once painted) without its
+    // values; empty when it is not one that can be filled again.
+    std::string skeleton_;
+    bool holdsPage_ = false;  // the page is loaded or loading, not only waiting
 };
 
 }  // namespace vantarel::gtk
