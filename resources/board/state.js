@@ -74,8 +74,12 @@
       node.textContent = '';   // the parsed copy is all the page keeps
       if (!Array.isArray(v)) return [];
       const listsNode = document.getElementById('link-lists');
-      const lists = listsNode ? listsNode.textContent : '';
+      let lists = listsNode ? listsNode.textContent : '';
       if (listsNode) listsNode.textContent = '';
+      // The program hands a big library's lists over as a script run ahead
+      // of the page: one string, read the same way.
+      if (typeof window.vantarelLinkLists === 'string') lists = window.vantarelLinkLists;
+      delete window.vantarelLinkLists;
       let at = 0;
       return v.filter((g) => g && typeof g === 'object').map((raw) => {
         const g = normGroup(raw);

@@ -95,7 +95,16 @@ public:
 
     // --- board (board/) ---
     void refreshWebView();
+    // The whole board page, link lists and all.
     std::string generateHTML() const;
+    // The board page as the main view loads it: with a template that takes
+    // the link lists apart, they come as a script run before the page's own
+    // (a big library's lists parse there several times faster than as page text).
+    struct BoardPage {
+        std::string html;
+        std::string startScript;
+    };
+    BoardPage boardPage(bool listsApart) const;
     void moveGroup(const std::string& groupId, std::int64_t x, std::int64_t y);
     void resizeGroup(const std::string& groupId, std::int64_t w, std::int64_t h);
     void toggleCollapse(const std::string& groupId);

@@ -31,7 +31,9 @@ std::string withdrawNoticeScript(const std::string& id) {
 std::string healthScript(const platform::HealthReport& report) {
     nlohmann::json marks = nlohmann::json::object();
     for (const auto& [linkId, reason] : report) marks.emplace(linkId, reason);  // first one stays
-    return "setHealth(" + scriptLiteral(marks) + ")";
+    // Read by JSON.parse from one string: a big library's marks as an object
+    // literal cost the page's script engine several times the time and memory.
+    return "setHealth(JSON.parse(" + scriptLiteral(scriptLiteral(marks)) + "))";
 }
 
 void AppDelegate::tellUser(const Notice& notice) {

@@ -35,28 +35,42 @@ std::optional<BoardForm> boardForm(const Library& groups) {
 
 }  // namespace
 
-std::string AppDelegate::generateHTML() const {
+std::string AppDelegate::generateHTML() const { return boardPage(false).html; }
+
+AppDelegate::BoardPage AppDelegate::boardPage(bool listsApart) const {
     // Read on every render: the template is not cached.
     auto text = readTemplate(platform_.resources, "main", "html");
-    if (!text) return missingTemplatePage("main.html");
+    if (!text) return {missingTemplatePage("main.html"), ""};
     // "<" is written as \u003c so no library string can end the script
     // element or open a comment inside it.
     if (text->find("{{LINK_LISTS}}") != std::string::npos) {
         const auto form = boardForm(groups);
-        if (!form) return fillTemplate(*text, {{"{{GROUPS_JSON}}", "[]"}, {"{{LINK_LISTS}}", ""}});
-        return fillTemplate(*text, {{"{{GROUPS_JSON}}", form->groups}, {"{{LINK_LISTS}}", form->linkLists}});
+        if (!form) return {fillTemplate(*text, {{"{{GROUPS_JSON}}", "[]"}, {"{{LINK_LISTS}}", ""}}), ""};
+        if (!listsApart)
+            return {fillTemplate(*text, {{"{{GROUPS_JSON}}", form->groups},
+                                         {"{{LINK_LISTS}}", form->linkLists}}),
+                    ""};
+        // One string literal: the page reads a group's line from it when it
+        // needs those links, as it would from the page text.
+        std::string script = "window.vantarelLinkLists=";
+        script.reserve(form->linkLists.size() + form->linkLists.size() / 4 + 32);
+        appendJsonString(script, form->linkLists, JsonStyle::Script);
+        script.push_back(';');
+        return {fillTemplate(*text, {{"{{GROUPS_JSON}}", form->groups}, {"{{LINK_LISTS}}", ""}}),
+                std::move(script)};
     }
     const auto json = encodeLibrary(groups, JsonStyle::Script);
     static const std::string kEmptyLibrary = "[]";
     const std::string& libraryText = json ? *json : kEmptyLibrary;
-    return fillTemplate(*text, {{"{{GROUPS_JSON}}", libraryText}});
+    return {fillTemplate(*text, {{"{{GROUPS_JSON}}", libraryText}}), ""};
 }
 
 void AppDelegate::refreshWebView() {
     if (!webView) return;
     // Notices wait until the new page has run its script and posted.
     boardReady_ = false;
-    webView->loadHTMLString(generateHTML());
+    BoardPage page = boardPage(true);
+    webView->loadHTMLStringWithScript(page.html, page.startScript);
 }
 
 }  // namespace vantarel

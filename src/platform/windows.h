@@ -79,6 +79,10 @@ public:
     virtual std::uint64_t viewId() const = 0;
     // Loads a page from text, with no base address.
     virtual void loadHTMLString(const std::string& html) = 0;
+    // Loads a page as loadHTMLString does, with `startScript` (when not
+    // empty) run in it before any script of its own, on this load only.
+    virtual void loadHTMLStringWithScript(const std::string& html,
+                                          const std::string& startScript) = 0;
     // Runs script in the page; the result is not awaited.
     virtual void evaluateJavaScript(const std::string& script) = 0;
 };

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "library/json_form.h"
 #include "support/fixture.h"
 
@@ -48,6 +50,22 @@ TEST_F(BoardFormTest, UnencodableLibraryGivesAnEmptyBoard) {
     app->groups = sampleLibrary();
     app->groups[1].edit().links[0].payload = std::string(1, static_cast<char>(0xc3));
     EXPECT_EQ(app->generateHTML(), "<g>[]</g><l></l>");
+}
+
+TEST_F(BoardFormTest, TheMainViewGetsTheListsAsAStartScriptLiteral) {
+    installTemplate("main.html", "<g>{{GROUPS_JSON}}</g><l>{{LINK_LISTS}}</l>");
+    Library library = sampleLibrary();
+    library[1].edit().links[0].title = "\";alert(1);//\\ \u2028 </script>";
+    launchWith(library);
+    const std::string& script = mainView().startScripts.back();
+    EXPECT_EQ(pieces(mainView().loaded.back()).second, "") << "the lists are not in the page";
+    const std::string head = "window.vantarelLinkLists=";
+    ASSERT_EQ(script.compare(0, head.size(), head), 0) << script;
+    ASSERT_EQ(script.back(), ';');
+    // one string literal, which holds exactly what the page text would
+    const auto literal = nlohmann::json::parse(script.substr(head.size(), script.size() - head.size() - 1));
+    ASSERT_TRUE(literal.is_string());
+    EXPECT_EQ(literal.get<std::string>(), pieces(app->generateHTML()).second);
 }
 
 }  // namespace

@@ -15,16 +15,18 @@ const lib = Array.from({ length: 500 }, (_, gi) => group(`Csoport ${gi}`, 20 + (
 lib[1].y = 60000;   // next in Tab order to the first group, and far below everything
 lib[3].x = 5000;    // alone at the first row's far right end, beyond what is built ahead
 
-// What src/board/render.cpp fills in.
-function programHtml(groups) {
+// What src/board/render.cpp fills in: the link lists as a script run ahead
+// of the page (as the program loads it), or written into the page.
+function programPage(groups, listsApart) {
   const heads = groups.map(({ links, ...g }) => ({ ...g, linkCount: links.length }));
   const lists = groups.map((g) => pageJson(g.links) + '\n').join('');
-  return fill(template('main.html'), { GROUPS_JSON: pageJson(heads), LINK_LISTS: lists });
+  const html = fill(template('main.html'), { GROUPS_JSON: pageJson(heads), LINK_LISTS: listsApart ? '' : lists });
+  return { html, init: listsApart ? `window.vantarelLinkLists = ${JSON.stringify(lists)};` : null };
 }
-const html = programHtml(lib);
 
-async function open() {
-  const p = await openPage(browser, html, { width: 1200, height: 800 });
+async function open(listsApart = true) {
+  const { html, init } = programPage(lib, listsApart);
+  const p = await openPage(browser, html, { width: 1200, height: 800, init });
   await p.page.waitForFunction(() => window.__posted.some((m) => m.action === 'checkHealth'));
   await p.clearPosted();
   return p;
@@ -116,4 +118,10 @@ describe('a 10,000-link board as the program sends it', () => {
       await p.context.close();
     });
   }
+  it('reads the link lists written into the page when no script brings them', async () => {
+    const p = await open(false);
+    await cases.find(([name]) => name.startsWith('find selects'))[1](p);
+    assert.deepEqual(p.errors, []);
+    await p.context.close();
+  });
 });

@@ -93,8 +93,13 @@ std::vector<nlohmann::json> pageCalls(const fake::FakeWebView& view, const std::
     std::vector<nlohmann::json> arguments;
     for (const auto& script : view.evaluated) {
         if (script.rfind(call, 0) != 0) continue;
-        arguments.push_back(
-            nlohmann::json::parse(script.substr(call.size(), script.size() - call.size() - 1)));
+        std::string argument = script.substr(call.size(), script.size() - call.size() - 1);
+        // An argument handed over as text, `JSON.parse("...")`, is that text's value.
+        static const std::string kParsed = "JSON.parse(";
+        if (argument.rfind(kParsed, 0) == 0)
+            argument = nlohmann::json::parse(argument.substr(kParsed.size(), argument.size() - kParsed.size() - 1))
+                           .get<std::string>();
+        arguments.push_back(nlohmann::json::parse(argument));
     }
     return arguments;
 }

@@ -133,10 +133,15 @@ public:
     platform::ScriptMessageHandler& handler;
     std::string handlerName;
     std::vector<std::string> loaded;     // pages loaded, oldest first
+    std::vector<std::string> startScripts;  // each load's start script, "" for none
     std::vector<std::string> evaluated;  // scripts evaluated
 
     std::uint64_t viewId() const override { return id; }
-    void loadHTMLString(const std::string& html) override { loaded.push_back(html); }
+    void loadHTMLString(const std::string& html) override { loadHTMLStringWithScript(html, ""); }
+    void loadHTMLStringWithScript(const std::string& html, const std::string& startScript) override {
+        loaded.push_back(html);
+        startScripts.push_back(startScript);
+    }
     void evaluateJavaScript(const std::string& script) override { evaluated.push_back(script); }
     // What page script would do: post a body (JSON text) from this view.
     void post(const std::string& bodyJson) { handler.didReceiveScriptMessage({bodyJson, id}); }

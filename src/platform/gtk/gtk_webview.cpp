@@ -218,4 +218,20 @@ void GtkWebViewImpl::onScriptMessage(WebKitUserContentManager*, WebKitJavascript
     view->handler_.didReceiveScriptMessage(platform::ScriptMessage{takeString(json), view->id_});
 }
 
+void GtkWebViewImpl::loadHTMLStringWithScript(const std::string& html,
+                                              const std::string& startScript) {
+    WebKitWebView* view = ensureView();
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+    // A start script belongs to one load: the one before is dropped first.
+    webkit_user_content_manager_remove_all_scripts(manager);
+    if (!startScript.empty()) {
+        WebKitUserScript* script = webkit_user_script_new(
+            startScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+    loadHTMLString(html);
+}
+
 }  // namespace vantarel::gtk

@@ -28,6 +28,8 @@ public:
 
     std::uint64_t viewId() const override { return id_; }
     void loadHTMLString(const std::string& html) override;
+    void loadHTMLStringWithScript(const std::string& html,
+                                  const std::string& startScript) override;
     void evaluateJavaScript(const std::string& script) override;
 
     WebKitWebView* widget() { return ensureView(); }
