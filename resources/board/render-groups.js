@@ -111,6 +111,12 @@
     for (const el of waitingShells) el.hidden = false;
     waitingShells = [];
   }
+  // After the first frame too: the observers' first pass over every group
+  // cost that frame as much as laying it out.
+  function afterFirstFrame() {
+    showShells();
+    watchRows();
+  }
   for (const type of ['keydown', 'pointerdown', 'wheel', 'scroll'])
     document.addEventListener(type, showShells, { capture: true, once: true, passive: true });
 
@@ -124,7 +130,6 @@
       frag.appendChild(el);
     }
     board.replaceChildren(frag);
-    watchRows();
     sizeBoard();
     updateStats();
   }
