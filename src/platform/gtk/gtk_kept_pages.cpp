@@ -1,10 +1,10 @@
 #include "platform/gtk/gtk_kept_pages.h"
 
-#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "board/notice.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace vantarel::gtk {
@@ -55,27 +55,7 @@ std::optional<DialogPage> splitDialogPage(const std::string& html) {
 }
 
 std::string fillScript(const std::string& values) {
-    std::string out = "fillDialog(\"";
-    out.reserve(out.size() + values.size() + 2);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const char c = values[i];
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[7];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else if (c == '\xE2' && i + 2 < values.size() && values[i + 1] == '\x80' &&
-                   (values[i + 2] == '\xA8' || values[i + 2] == '\xA9')) {
-            // The line and paragraph separators end a line in older engines.
-            out += values[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\")";
+    return "fillDialog(" + scriptLiteral(values) + ")";
 }
 
 WebKitWebView* takeKeptView(const std::string& handlerName, const std::string& skeleton) {
