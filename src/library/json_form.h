@@ -11,7 +11,12 @@ namespace vantarel {
 // Stored: the interchange form as files and preferences hold it.
 // Script: the same value made safe to stand inside an HTML <script> element:
 // every "<" is written as the escape \u003c.
-enum class JsonStyle { Stored, Script };
+// AsciiScript: Script in plain ASCII, which a web engine holds at one byte a
+// character (text with any other character takes two): characters beyond
+// ASCII, and "'", are written as \u escapes ("/" stays as it is).
+// QuotedAsciiScript: the AsciiScript text with each backslash doubled, as it
+// stands inside a single-quoted script string literal.
+enum class JsonStyle { Stored, Script, AsciiScript, QuotedAsciiScript };
 
 // The interchange form of links, groups and the library: compact JSON, members
 // in a fixed order, non-ASCII written as raw UTF-8 and "/" written as "\/".

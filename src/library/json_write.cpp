@@ -5,13 +5,13 @@
 namespace vantarel {
 namespace {
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not valid.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not
+// valid; its code point goes to `cp`.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i, std::uint32_t& cp) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = byte(i);
     std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) return 1;
+    if (c < 0x80) { cp = c; return 1; }
     if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
     else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
     else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
@@ -25,6 +25,37 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
     if (cp >= 0xD800 && cp <= 0xDFFF) return 0;  // surrogates are not characters
     return n;
 }
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// "u" and four hex digits: the backslash before them is the caller's.
+void appendUnicodeEscape(std::string& out, std::uint32_t unit) {
+    const char escape[] = {'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15],
+                           kHex[(unit >> 4) & 15], kHex[unit & 15]};
+    out.append(escape, sizeof escape);
+}
+
+// ASCII bytes that stand for themselves inside a string literal of the style.
+struct PlainBytes {
+    bool stored[128] = {};
+    bool script[128] = {};
+    bool ascii[128] = {};
+    constexpr PlainBytes() {
+        for (int c = 0x20; c < 0x80; ++c) stored[c] = script[c] = c != '"' && c != '\\' && c != '/';
+        script['<'] = false;
+        for (int c = 0x20; c < 0x7F; ++c) ascii[c] = c != '"' && c != '\\' && c != '<' && c != '\'';
+    }
+    const bool* of(JsonStyle style) const {
+        switch (style) {
+            case JsonStyle::Stored: return stored;
+            case JsonStyle::Script: return script;
+            case JsonStyle::AsciiScript:
+            case JsonStyle::QuotedAsciiScript: break;
+        }
+        return ascii;
+    }
+};
+constexpr PlainBytes kPlain;
 
 bool appendLink(std::string& out, const QuickLink& link, JsonStyle style) {
     return JsonObjectWriter(out, style)
@@ -107,8 +138,9 @@ bool JsonObjectWriter::close() {
 }
 
 bool isValidUtf8(std::string_view text) {
+    std::uint32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8SequenceLength(text, i);
+        const std::size_t n = utf8SequenceLength(text, i, cp);
         if (n == 0) return false;
         i += n;
     }
@@ -116,39 +148,67 @@ bool isValidUtf8(std::string_view text) {
 }
 
 bool appendJsonString(std::string& out, std::string_view text, JsonStyle style) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    const bool* plain = kPlain.of(style);
+    const bool ascii = style == JsonStyle::AsciiScript || style == JsonStyle::QuotedAsciiScript;
+    // Quoted: the text goes inside a single-quoted script literal, where each
+    // backslash of an escape is written twice. Nothing else needs it there:
+    // the text holds no quote of that kind and no character beyond ASCII.
+    const bool quoted = style == JsonStyle::QuotedAsciiScript;
+    const std::string_view slash = quoted ? "\\\\" : "\\";
+    const auto escape = [&](char c) {
+        out.append(slash);
+        out.push_back(c);
+    };
+    const auto unicode = [&](std::uint32_t unit) {
+        out.append(slash);
+        appendUnicodeEscape(out, unit);
+    };
     out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
+        // Runs of bytes that need no escape are copied whole: a big library is
+        // mostly such runs.
+        const std::size_t run = i;
+        std::uint32_t cp = 0;
+        std::size_t n = 0;
+        while (i < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                if (!plain[c]) break;
+                ++i;
+            } else {
+                n = utf8SequenceLength(text, i, cp);
+                if (n == 0) return false;
+                if (ascii) break;
+                i += n;
+            }
+        }
+        out.append(text.data() + run, i - run);
+        if (i == text.size()) break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t n = utf8SequenceLength(text, i);
-            if (n == 0) return false;
-            out.append(text.substr(i, n));
+        if (c >= 0x80) {  // the character as UTF-16 escapes
+            if (cp >= 0x10000) {
+                unicode(0xD800 + ((cp - 0x10000) >> 10));
+                unicode(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                unicode(cp);
+            }
             i += n;
             continue;
         }
         switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '/': out.append("\\/"); break;
-            case '<':
-                if (style == JsonStyle::Script) out.append("\\u003c");
-                else out.push_back('<');
+            case '"': escape('"'); break;
+            case '\\':
+                escape('\\');
+                if (quoted) out.push_back('\\');  // the escaped backslash doubled too
                 break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            default:
-                if (c < 0x20) {
-                    out.append("\\u00");
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0x0F]);
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+            case '/': escape('/'); break;
+            case '\b': escape('b'); break;
+            case '\f': escape('f'); break;
+            case '\n': escape('n'); break;
+            case '\r': escape('r'); break;
+            case '\t': escape('t'); break;
+            default: unicode(c);  // "<" and "'" in scripts, other controls
         }
         ++i;
     }

@@ -42,6 +42,41 @@ TEST(JsonWrite, StringsEscapeAsTheFormRequires) {
     }
 }
 
+TEST(JsonWrite, EachStyleWritesAStringItsOwnWay) {
+    struct Case {
+        std::string text;
+        std::string stored, script, ascii, quoted;
+    };
+    const Case cases[] = {
+        {"a/b <i>", R"("a\/b <i>")", R"("a\/b \u003ci>")", R"("a/b \u003ci>")", R"("a/b \\u003ci>")"},
+        {"it's \"x\" \\", R"("it's \"x\" \\")", R"("it's \"x\" \\")", R"("it\u0027s \"x\" \\")",
+         R"("it\\u0027s \\"x\\" \\\\")"},
+        {"tab\tnl\n\x7f", "\"tab\\tnl\\n\x7f\"", "\"tab\\tnl\\n\x7f\"", R"("tab\tnl\n\u007f")",
+         R"("tab\\tnl\\n\\u007f")"},
+        {"é ő 🚀", "\"é ő 🚀\"", "\"é ő 🚀\"", R"("\u00e9 \u0151 \ud83d\ude80")",
+         R"("\\u00e9 \\u0151 \\ud83d\\ude80")"},
+        {"\xe2\x80\xa8", "\"\xe2\x80\xa8\"", "\"\xe2\x80\xa8\"", R"("\u2028")", R"("\\u2028")"},
+    };
+    for (const auto& c : cases) {
+        const std::pair<JsonStyle, std::string> styles[] = {{JsonStyle::Stored, c.stored},
+                                                            {JsonStyle::Script, c.script},
+                                                            {JsonStyle::AsciiScript, c.ascii},
+                                                            {JsonStyle::QuotedAsciiScript, c.quoted}};
+        for (const auto& [style, written] : styles) {
+            std::string out;
+            ASSERT_TRUE(appendJsonString(out, c.text, style));
+            EXPECT_EQ(out, written) << "style " << static_cast<int>(style);
+        }
+        // the ASCII text reads back as the same string
+        const auto back = decodeLink(R"({"id":"","title":)" + c.ascii +
+                                     R"(,"icon":"","color":"","actionType":"","payload":""})");
+        ASSERT_TRUE(back) << c.ascii;
+        EXPECT_EQ(back->title, c.text);
+    }
+    std::string out;
+    EXPECT_FALSE(appendJsonString(out, "ok\xc3", JsonStyle::AsciiScript));
+}
+
 TEST(JsonWrite, InvalidUtf8FailsTheWrite) {
     for (std::string bad : {"\xff", "\xc3", "\xe2\x82", "\xed\xa0\x80" /* surrogate */,
                             "\xc0\xaf" /* overlong "/" */, "\xf4\x90\x80\x80" /* > U+10FFFF */}) {
