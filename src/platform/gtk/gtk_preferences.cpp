@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 
 #include "library/store.h"
 #include "platform/gtk/glib_ptr.h"
@@ -49,10 +51,12 @@ std::string timestamp() {
     return text;
 }
 
+// Tells our own content from another program's change, nothing more: the
+// size and a fast 64-bit hash. A cryptographic digest of a big library held
+// the start up for tens of milliseconds.
 std::string fingerprintOf(const std::string& bytes) {
-    return "ok:" + takeString(g_compute_checksum_for_data(
-                       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                       bytes.size()));
+    return "ok:" + std::to_string(bytes.size()) + ":" +
+           std::to_string(std::hash<std::string_view>{}(bytes));
 }
 
 std::string fingerprint(const ReadOutcome& read) {
