@@ -21,6 +21,13 @@
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
   function normLink(l) {
+    // the link lists hold each link as [id, title, icon, color, actionType, payload]
+    if (Array.isArray(l)) {
+      return {
+        id: str(l[0]), title: str(l[1]), icon: str(l[2]), color: str(l[3]),
+        actionType: str(l[4]), payload: str(l[5]),
+      };
+    }
     l = l && typeof l === 'object' ? l : {};
     return {
       id: str(l.id), title: str(l.title), icon: str(l.icon), color: str(l.color),
@@ -39,7 +46,8 @@
   const readLinks = (json) => { try { const v = JSON.parse(json); return Array.isArray(v) ? v.map(normLink) : []; } catch (_) { return []; } };
 
   // The app sends a big library as the groups alone (#library, each with its
-  // linkCount) and their link lists a line each (#link-lists). A group's line
+  // linkCount) and their link lists a line each (#link-lists), a link as an
+  // array of its fields. A group's line
   // is read when its links are first asked for, so the first frame reads only
   // the groups it shows; readAllLinks reads the rest after it.
   let unread = [];   // groups whose links are still text

@@ -19,7 +19,8 @@ lib[3].x = 5000;    // alone at the first row's far right end, beyond what is bu
 // of the page (as the program loads it), or written into the page.
 function programPage(groups, listsApart) {
   const heads = groups.map(({ links, ...g }) => ({ ...g, linkCount: links.length }));
-  const lists = groups.map((g) => pageJson(g.links) + '\n').join('');
+  const row = (l) => [l.id, l.title, l.icon, l.color, l.actionType, l.payload];
+  const lists = groups.map((g) => pageJson(g.links.map(row)) + '\n').join('');
   const html = fill(template('main.html'), { GROUPS_JSON: pageJson(heads), LINK_LISTS: listsApart ? '' : lists });
   return { html, init: listsApart ? `window.vantarelLinkLists = ${JSON.stringify(lists)};` : null };
 }
