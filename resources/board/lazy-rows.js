@@ -6,11 +6,13 @@
   // ever added: el._want is how many of the list's first links have rows
   // (Infinity once all of them do).
   const ROW_PITCH = 37;   // a row's 34 px and the gap after it
-  const AHEAD = 400;      // px beyond the view whose groups and rows are built early
+  const AHEAD = 400;      // px beyond the view whose groups are built early
   const builtRow = Map.prototype.get.bind(linkEl);
 
-  // Rows that fill a body scrolled to `top` and `height` tall, and a screen more.
-  const rowsFor = (top, height) => Math.ceil((top + height + AHEAD) / ROW_PITCH);
+  // Rows that fill a body scrolled to `top` and `height` tall, and as much
+  // again below. Each row costs the web process tens of kilobytes, so a
+  // body's rows run ahead by its own height, not by the board's margin.
+  const rowsFor = (top, height) => Math.ceil((top + 2 * height) / ROW_PITCH);
 
   // At load nothing is scrolled yet, so the group's place says if it shows.
   // Only what the first frame shows is built before it; the groups and rows

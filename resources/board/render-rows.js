@@ -29,6 +29,21 @@
 
   const tipOf = (l) => (l.payload ? l.title + '\n' + l.actionType + ': ' + l.payload : l.title);
 
+  // A link's colour comes from one rule per distinct colour: an inline
+  // custom property gave every row a style of its own.
+  const colorClass = new Map();
+  let colorRules = null;
+  function colorClassOf(c) {
+    let name = colorClass.get(c);
+    if (name) return name;
+    if (!colorRules) colorRules = document.head.appendChild(document.createElement('style')).sheet;
+    name = 'lc' + colorClass.size;
+    const at = colorRules.insertRule('.' + name + ' {}', colorRules.cssRules.length);
+    colorRules.cssRules[at].style.setProperty('--link-color', c);
+    colorClass.set(c, name);
+    return name;
+  }
+
   function buildLink(l) {
     const row = linkProto.cloneNode(true);
     row._link = l;
@@ -38,7 +53,7 @@
     main.children[1].textContent = l.title;
     main.title = tipOf(l);
     const c = safeColor(l.color);
-    if (c) row.style.setProperty('--link-color', c);
+    if (c) row.classList.add(colorClassOf(c));
     if (health.has(l.id)) markHealth(row);
     markFoundRow(l, row);
     linkEl.set(l, row);

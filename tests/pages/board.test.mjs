@@ -70,6 +70,10 @@ describe('rendering', () => {
     // a light background gets dark text
     assert.equal(await servers.locator('.link-title').first().evaluate((e) => getComputedStyle(e).color), 'rgb(27, 30, 35)');
     assert.equal(await rowLoc(page, 0, 0).locator('.link-icon').textContent(), '📊');
+    // each row's accent is its link's own colour, rows of one colour alike
+    const accent = (g, l) => rowLoc(page, g, l).evaluate((e) => getComputedStyle(e, '::before').backgroundColor);
+    assert.deepEqual(await Promise.all([accent(0, 0), accent(0, 1), accent(0, 2), accent(1, 3)]),
+      ['rgb(59, 130, 246)', 'rgb(34, 197, 94)', 'rgb(249, 115, 22)', 'rgb(34, 197, 94)']);
     assert.equal(await page.locator('#stats').textContent(), '4 groups · 16 links');
     assert.deepEqual(errors, []);
     await context.close();
@@ -153,6 +157,7 @@ describe('a hostile library', () => {
     assert.equal(await page.locator('#board img, #board script').count(), 0);
     assert.deepEqual(await page.evaluate(() => window.__ran), []);
     // rejected colours leave the defaults in place
+    assert.equal(await rowLoc(page, 0, 0).evaluate((e) => getComputedStyle(e, '::before').backgroundColor), 'rgba(0, 0, 0, 0)');
     const header = await groupLoc(page, 0).locator('.group-header').evaluate((e) => getComputedStyle(e));
     assert.equal(header.backgroundColor, 'rgb(26, 32, 44)');
     assert.equal(header.backgroundImage, 'none');
