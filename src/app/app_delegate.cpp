@@ -28,11 +28,14 @@ void AppDelegate::applicationDidFinishLaunching(bool hidden) {
     platform_.application.setActivationPolicy(platform::ActivationPolicy::Accessory);
     webHandler->delegate = weak_from_this();
     dialogHandler->delegate = weak_from_this();
+    // The window first: its web view starts its web process while the
+    // library is read.
+    createWindow();
     loadData();
     loadLaunchHistory();
     watchLibrary();
     setupStatusBar();
-    createWindow();
+    refreshWebView();
     // After the tray item, whose tooltip names the shortcut.
     setupGlobalHotkey();
     platform_.loginItem.setLaunchArguments(loginArguments(settings_.startHidden()));

@@ -20,7 +20,6 @@ void AppDelegate::createWindow() {
     // The window owns the callback and this controller owns the window.
     mainWindow->onFrameSettled([this] { frameSettled(); });
     webView = platform_.windows.createWebView(*mainWindow, kScriptHandlerName, *webHandler, nullptr);
-    refreshWebView();
 }
 
 void AppDelegate::placeMainWindow(platform::Size defaultSize, platform::Size minSize) {

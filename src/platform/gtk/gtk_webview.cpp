@@ -21,7 +21,13 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
       relative_(related),
       related_(related != nullptr) {
     // A dialog's view waits for its page: a kept view may already hold it.
-    if (!related) makeView(nullptr);
+    // The main view loads an empty document at once: that starts its web
+    // process, which takes a quarter of a second, while the program reads
+    // the library and writes the page the view loads next.
+    if (!related) {
+        makeView(nullptr);
+        webkit_web_view_load_html(view_.get(), "", nullptr);
+    }
     window_.setView(this);
     system_.added(this);
 }
