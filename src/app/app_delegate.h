@@ -247,6 +247,9 @@ private:
     std::unique_ptr<platform::MonitorToken> localMonitor_;
     bool healthCheckRunning_ = false;
     bool healthCheckAgain_ = false;
+    // The marks the page holds, as a hash of their script: a check that finds
+    // the same is not sent again. Cleared when a new page starts.
+    std::optional<std::size_t> sentHealth_;
     History history_;
     StoreState storeState_ = StoreState::Free;
     bool saveFailing_ = false;

@@ -63,6 +63,7 @@ void AppDelegate::withdrawNotice(const std::string& id) {
 void AppDelegate::boardPageReady() {
     if (boardReady_ || !webView) return;
     boardReady_ = true;
+    sentHealth_.reset();  // a new page, with no marks yet
     auto held = std::exchange(heldNotices_, {});
     for (const auto& notice : held) webView->evaluateJavaScript(noticeScript(notice));
     sendLaunchScores();

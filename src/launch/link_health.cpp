@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -79,7 +80,13 @@ void AppDelegate::checkLinkHealth() {
             auto self = weak.lock();
             if (!self) return;
             self->healthCheckRunning_ = false;
-            if (self->webView) self->webView->evaluateJavaScript(script);
+            // Checks repeat each time the window shows; a big library's marks
+            // are a megabyte of script for the page to read again for nothing.
+            const std::size_t sent = std::hash<std::string>{}(script);
+            if (self->webView && self->sentHealth_ != sent) {
+                self->webView->evaluateJavaScript(script);
+                self->sentHealth_ = sent;
+            }
             if (std::exchange(self->healthCheckAgain_, false)) self->checkLinkHealth();
         });
     };

@@ -64,6 +64,28 @@ TEST_F(LinkHealthTest, RequestsWhileOneRunsMakeOneMoreRunAfterIt) {
     EXPECT_TRUE(healthCalls()[1].empty()) << "marks are cleared";
 }
 
+// Each show of the window asks again; the page gets marks only when they
+// differ from what it holds, and a new page (after any change) gets them anew.
+TEST_F(LinkHealthTest, OnlyMarksThePageDoesNotHoldAreSent) {
+    fp.healthChecker.probe.commands = {"echo", "top"};
+    const auto check = [&] {
+        postBoard(R"({"action":"checkHealth"})");
+        fp.healthChecker.runPending();
+        fp.mainQueue.drain();
+    };
+    check();
+    check();
+    ASSERT_EQ(healthCalls().size(), 1u) << "the same marks again";
+    fp.healthChecker.probe.paths = {"/tmp"};
+    check();
+    ASSERT_EQ(healthCalls().size(), 2u) << "a1 is startable now";
+    EXPECT_TRUE(healthCalls()[1].empty());
+    app->refreshWebView();  // a new page, which asks as soon as it is up
+    check();
+    ASSERT_EQ(healthCalls().size(), 3u) << "the new page holds no marks";
+    EXPECT_TRUE(healthCalls()[2].empty());
+}
+
 // A big library is copied in slices, with other queued work running between them.
 TEST_F(LinkHealthTest, ABigLibraryIsCopiedInSlicesBetweenOtherWork) {
     app->groups.assign(30, app->groups[0]);  // 30 x 3 links
