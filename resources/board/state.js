@@ -47,9 +47,9 @@
 
   // The app sends a big library as the groups alone (#library, each with its
   // linkCount) and their link lists a line each (#link-lists), a link as an
-  // array of its fields. A group's line
-  // is read when its links are first asked for, so the first frame reads only
-  // the groups it shows; readAllLinks reads the rest after it.
+  // array of its fields. A group's line is read when its links are first
+  // asked for, so the first frame reads only the groups it shows;
+  // readAllLinks reads the rest after it.
   let unread = [];   // groups whose links are still text
   function lazyLinks(g, text, from, to, count) {
     g._count = count;
