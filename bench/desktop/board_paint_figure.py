@@ -3,7 +3,7 @@ at several library sizes, sizes interleaved run by run. The end point is
 sampled from the X server by paint_watch: the first frame in which the first
 group's list shows dark with light titles (see paint_watch.cpp). Run on its
 own Xvfb and D-Bus session, e.g.
-  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- \
+  scripts/virtual-screen.sh dbus-run-session -- \
     python3 bench/desktop/board_paint_figure.py --program build/src/platform/gtk/vantarel \
     --paint-watch build/bench/desktop/paint_watch --write-library build/bench/desktop/write_library
 """

@@ -4,7 +4,7 @@ process, the web process and the network process (and their total), from
 "Edit Link" dialog, driven through the test socket; with --kinds, which
 mappings changed in each (heap, anon, engine reservations, shared, file).
 Ends with the total PSS change in %. Run on its own Xvfb and D-Bus session:
-  xvfb-run -a dbus-run-session -- python3 bench/desktop/dialog_memory_figure.py --program build/src/platform/gtk/vantarel
+  scripts/virtual-screen.sh dbus-run-session -- python3 bench/desktop/dialog_memory_figure.py --program build/src/platform/gtk/vantarel
 """
 
 import argparse

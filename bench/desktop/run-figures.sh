@@ -38,11 +38,11 @@ bin=$build/bench/desktop
 exe=$build/src/platform/gtk/vantarel
 loadavg() { echo "load average before $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 on_screen() {
-  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- /usr/bin/python3 "$@"
+  scripts/virtual-screen.sh dbus-run-session -- /usr/bin/python3 "$@"
 }
 # the same, with openbox managing the windows
 on_desktop() {
-  xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- \
+  scripts/virtual-screen.sh dbus-run-session -- \
     sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec /usr/bin/python3 "$@"' python3 "$@"
 }
 if [ -z "$only" ] || [ "$only" = start ]; then

@@ -7,7 +7,7 @@ about N ms (each answer costs ~0.2 ms on its own: see the idle row). Reports
 median, 99th percentile, max and the answers over 4 ms at each library size
 (the idle row shows what the machine's load alone gives), and checks the
 last position reached library.json. Run on its own Xvfb and D-Bus session:
-  xvfb-run -a dbus-run-session -- python3 bench/desktop/save_stall_figure.py \
+  scripts/virtual-screen.sh dbus-run-session -- python3 bench/desktop/save_stall_figure.py \
       --program build/src/platform/gtk/vantarel --write-library build/bench/desktop/write_library
 """
 

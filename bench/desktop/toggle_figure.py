@@ -3,7 +3,7 @@ a command to a key. From just before the second process is started to the X
 server's MapNotify of the running program's window (map_watch), as medians
 over interleaved runs. Run on its own Xvfb and D-Bus session:
 
-xvfb-run -a dbus-run-session -- python3 toggle_figure.py --program P [--program Q] --map-watch M
+scripts/virtual-screen.sh dbus-run-session -- python3 toggle_figure.py --program P [--program Q] --map-watch M
 """
 
 import argparse

@@ -6,5 +6,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
 cd "$here"
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+exec "$here/../../scripts/virtual-screen.sh" \
   dbus-run-session -- /usr/bin/python3 -m unittest -v "$3"

@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 missing=()
 for tool in dpkg dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate \
-    rsvg-convert readelf man xvfb-run dbus-run-session xdotool import; do
+    rsvg-convert readelf man Xvfb xauth xdpyinfo dbus-run-session xdotool import; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ -f /usr/share/icons/hicolor/index.theme ] || missing+=("hicolor-icon-theme")

@@ -73,11 +73,19 @@ class WindowManager:
         home = os.path.join(scratch, "wm-home")
         os.makedirs(home, exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: "window id" in subprocess.run(
+        self.log = os.path.join(scratch, "openbox.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                            stdout=subprocess.DEVNULL, stderr=log)
+        wait_for(self.managing, what="openbox to manage the screen")
+
+    def managing(self):
+        if self.process.poll() is not None:
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                raise AssertionError(f"openbox ended ({self.process.returncode}): {log.read()}")
+        return "window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-            timeout=10).stdout, what="openbox to manage the screen")
+            timeout=10).stdout
 
     def stop(self):
         self.process.terminate()

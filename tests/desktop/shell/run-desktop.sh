@@ -4,4 +4,4 @@
 set -eu
 # No accessibility bus: it only adds a service and noise to each run.
 export NO_AT_BRIDGE=1
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- "$@"
+exec "$(dirname "$0")/../../../scripts/virtual-screen.sh" dbus-run-session -- "$@"
