@@ -9,6 +9,7 @@ set -euo pipefail
 
 dir=$(mktemp -d -t vantarel-screen.XXXXXX)
 xvfb=
+# shellcheck disable=SC2317  # called by the trap
 finish() {
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null || true
