@@ -2,7 +2,6 @@
 
 import os
 import subprocess
-import time
 import unittest
 
 from desktop_case import ProgramCase, link
@@ -31,7 +30,11 @@ class KeyboardTest(ProgramCase):
         wait_for(lambda: not visible(), what="--toggle to hide the window")
         program.run_again("--toggle")
         wait_for(visible, what="--toggle to show the window")
-        time.sleep(0.3)  # the window manager hands over the focus
+        # Typed only once the keys would reach the find box: a loaded machine
+        # hands over the focus late.
+        wait_for(lambda: program.evaluate("document.hasFocus() && document.activeElement"
+                                          " == document.getElementById('filter')") is True,
+                 what="the shown window to give the find box the focus")
         key("type", "--delay", "30", "kepernyo")
         wait_for(lambda: program.evaluate("document.getElementById('filter').value") == "kepernyo",
                  what="the typed letters in the find box")

@@ -68,7 +68,11 @@ class ShortcutTest(ProgramCase):
             program.evaluate("document.querySelector('#notices .notice-action').click(); true")
             wait_for(lambda: program.window(SHORTCUT_DIALOG), what="the shortcut dialog")
             wait_for(lambda: program.page_ready("dialog"), what="the dialog page")
-            time.sleep(0.3)  # focus settles in the sheet
+            # Pressed only once the keys would reach the field: a loaded
+            # machine hands over the focus late.
+            wait_for(lambda: program.evaluate("document.hasFocus() && document.activeElement.id"
+                                              " == 'chord'", target="dialog") is True,
+                     what="the dialog's field to have the focus")
             key("super+shift+k")
             wait_for(lambda: "Super+Shift+K" in (self.dialog_field() or ""),
                      what="Super+Shift+K recorded")
