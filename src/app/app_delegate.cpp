@@ -7,7 +7,7 @@
 namespace vantarel {
 
 AppDelegate::AppDelegate(platform::Platform& platform)
-    : webHandler(std::make_shared<WebHandler>(platform.mainQueue, platform.application)),
+    : webHandler(std::make_shared<WebHandler>(platform.mainQueue)),
       dialogHandler(std::make_shared<DialogHandler>(platform.mainQueue)),
       platform_(platform),
       settings_(platform.preferences),

@@ -142,12 +142,17 @@ const Row kRows[] = {
          d->redo();
          return true;
      }},
+    // The controller's own way out, which lands pending writes first.
+    {"quit", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->terminate();
+         return true;
+     }},
 };
 
 }  // namespace
 
-WebHandler::WebHandler(platform::MainQueue& mainQueue, platform::Application& application)
-    : mainQueue_(mainQueue), application_(application) {}
+WebHandler::WebHandler(platform::MainQueue& mainQueue) : mainQueue_(mainQueue) {}
 
 void WebHandler::didReceiveScriptMessage(const platform::ScriptMessage& message) {
     auto parsed = parseMessage(message.bodyJson);
@@ -167,10 +172,6 @@ void WebHandler::didReceiveScriptMessage(const platform::ScriptMessage& message)
 }
 
 void WebHandler::perform(const std::string& action, const MessageBody& body) {
-    if (action == "quit") {
-        application_.terminate();
-        return;
-    }
     for (const auto& row : kRows) {
         if (action != row.name) continue;
         auto controller = delegate.lock();

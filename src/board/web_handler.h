@@ -11,7 +11,7 @@ namespace vantarel {
 class WebHandler : public platform::ScriptMessageHandler,
                    public std::enable_shared_from_this<WebHandler> {
 public:
-    WebHandler(platform::MainQueue& mainQueue, platform::Application& application);
+    explicit WebHandler(platform::MainQueue& mainQueue);
 
     std::weak_ptr<AppDelegate> delegate;
 
@@ -21,7 +21,6 @@ private:
     void perform(const std::string& action, const MessageBody& body);
 
     platform::MainQueue& mainQueue_;
-    platform::Application& application_;
 };
 
 }  // namespace vantarel

@@ -1,5 +1,6 @@
 #include "board/web_handler.h"
 
+#include "library/store.h"
 #include "support/fixture.h"
 
 namespace vantarel::testing {
@@ -120,15 +121,29 @@ TEST_F(WebHandlerTest, MessagesDuringAQuestionWaitAndKeepTheirOrder) {
     EXPECT_EQ(app->groups.size(), 2u);
 }
 
-TEST_F(WebHandlerTest, AbsentControllerDropsAllButQuit) {
+TEST_F(WebHandlerTest, AbsentControllerDropsEverything) {
     auto handler = app->webHandler;
     handler->delegate.reset();
     handler->didReceiveScriptMessage({R"({"action":"click","linkId":"a1"})", 0});
-    fp.mainQueue.drain();
-    EXPECT_TRUE(fp.console.lines.empty());
     handler->didReceiveScriptMessage({R"({"action":"quit"})", 0});
     fp.mainQueue.drain();
+    EXPECT_TRUE(fp.console.lines.empty());
+    EXPECT_FALSE(fp.application.terminated) << "the board must not own a way out of its own";
+}
+
+TEST_F(WebHandlerTest, QuitFromTheBoardLandsEveryPendingWriteFirst) {
+    fp.preferences.holdWrites = true;
+    for (int x = 1; x <= 30; ++x)
+        postBoard(R"({"action":"moveGroup","groupId":"A","x":)" + std::to_string(x) +
+                  R"(,"y":7})");
+    ASSERT_GT(fp.preferences.pendingWrites(), 0u);
+    fp.application.onTerminate = [&] {
+        EXPECT_EQ(fp.preferences.pendingWrites(), 0u) << "ended with writes still queued";
+    };
+    postBoard(R"({"action":"quit"})");
     EXPECT_TRUE(fp.application.terminated);
+    auto stored = nlohmann::json::parse(*fp.preferences.dataForKey(kLibraryKey));
+    EXPECT_EQ(stored[0]["x"], 30) << "the last move before Quit was lost";
 }
 
 }  // namespace

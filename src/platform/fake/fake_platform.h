@@ -319,6 +319,7 @@ public:
     std::optional<platform::ActivationPolicy> policy;
     bool active = false;
     bool terminated = false;
+    std::function<void()> onTerminate;  // runs as terminate is called
     int activations = 0;
     void setActivationPolicy(platform::ActivationPolicy p) override { policy = p; }
     std::vector<std::string> activationTokens;
@@ -330,7 +331,10 @@ public:
         activationTokens.push_back(token);
     }
     bool isActive() override { return active; }
-    void terminate() override { terminated = true; }
+    void terminate() override {
+        if (onTerminate) onTerminate();
+        terminated = true;
+    }
 };
 
 class FakeMainQueue : public platform::MainQueue {

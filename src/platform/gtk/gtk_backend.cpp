@@ -137,6 +137,14 @@ void onStartup(GApplication* app, gpointer data) {
     g_unix_signal_add(SIGINT, onQuitSignal, data);
 }
 
+// The loop ended some other way (the session manager's EndSession, say):
+// the program's own Quit still runs, so the last writes land. Quit is safe
+// to run twice.
+void onShutdown(GApplication*, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    if (run->backend) run->delegate->applicationQuit();
+}
+
 // Called in the first instance for its own start and for every later start.
 gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpointer data) {
     auto* run = static_cast<Run*>(data);
@@ -242,6 +250,7 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     g_signal_connect(application, "handle-local-options", G_CALLBACK(onLocalOptions), nullptr);
     g_signal_connect(application, "startup", G_CALLBACK(onStartup), &run);
     g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &run);
+    g_signal_connect(application, "shutdown", G_CALLBACK(onShutdown), &run);
     const int status = g_application_run(application, argc, argv);
     gtk::backendStopped() = true;
     (void)app.release();  // the windows the controller still holds refer to it
