@@ -51,3 +51,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The page tests' browser driver (tests/pages/package-lock.json).
+if [ ! -d tests/pages/node_modules/playwright-core ]; then
+  (cd tests/pages && npm ci --no-audit --no-fund)
+fi

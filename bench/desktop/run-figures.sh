@@ -13,9 +13,11 @@
 #   health    the health checks of 1,000 and 10,000 links (health_figures)
 #   wayland   the portal's shortcut on a headless weston
 #   find      the find box on a 10,000-link board in chromium and in the program
+#   drag      the layout a group and a link drag cost on a 10,000-link board in
+#             chromium (bench/pages/drag_layout_figure.mjs)
 # The load average is printed with each: other work on the machine shows in
 # the figures.
-# run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find]
+# run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find|drag]
 #                [--runs N] [--build DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +27,7 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --runs) runs=(--runs "$2"); shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find]" \
+    *) echo "usage: run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find|drag]" \
          "[--runs N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
@@ -96,4 +98,11 @@ if [ -z "$only" ] || [ "$only" = find ]; then
   loadavg "the find figure in the program"
   on_screen bench/desktop/find_figure.py --program "$exe" --write-library "$bin/write_library" \
     "${rounds[@]}"
+fi
+if [ -z "$only" ] || [ "$only" = drag ]; then
+  [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)
+  drag_rounds=()
+  [ ${#runs[@]} -gt 0 ] && drag_rounds=(--rounds "${runs[1]}")
+  loadavg "the drag layout figure in chromium"
+  node bench/pages/drag_layout_figure.mjs "${drag_rounds[@]}"
 fi

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Runs one desktop test (module.Class.test_name) on its own virtual screen and
-# D-Bus session: run-desktop-test.sh <vantarel executable> <source resources> <test>
+# Runs desktop tests (module, module.Class or module.Class.test_name) on their
+# own virtual screen and D-Bus session:
+#   run-desktop-test.sh <vantarel executable> <source resources> <test>...
+# Exits 77, which ctest counts as skipped, when every test was skipped or a
+# program needed is missing; VANTAREL_TEST_NEEDS names more programs a test
+# needs (separated by spaces).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+missing=()
+# shellcheck disable=SC2086  # a list of names
+for tool in Xvfb xauth xdpyinfo dbus-run-session ${VANTAREL_TEST_NEEDS:-}; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIPPED: needs ${missing[*]} (scripts/install-deps.sh installs them)"
+  exit 77
+fi
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
 cd "$here"
 exec "$here/../../scripts/virtual-screen.sh" \
-  dbus-run-session -- /usr/bin/python3 -m unittest -v "$3"
+  dbus-run-session -- /usr/bin/python3 run_case.py "${@:3}"

@@ -7,7 +7,8 @@
 #
 # <test> is what `python3 -m unittest` takes (module, module.Class or
 # module.Class.test_name), looked up in this folder as with
-# run-desktop-test.sh. The tests get VANTAREL_EXE and
+# run-desktop-test.sh. Exits 77 (skipped, for ctest) when every test was
+# skipped or a program needed is missing. The tests get VANTAREL_EXE and
 # VANTAREL_SOURCE_RESOURCES; the rest of the environment passes through
 # (VANTAREL_FAKE_WATCHER, VANTAREL_BARE_WEBVIEW... as ctest sets them). To
 # register a case, add it to the Wayland list in CMakeLists.txt here; by
@@ -29,9 +30,13 @@ if [ $# -lt 3 ]; then
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
-if ! command -v weston >/dev/null; then
-  echo "weston is not installed (scripts/install-deps.sh)" >&2
-  exit 1
+missing=()
+for tool in weston dbus-run-session; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIPPED: needs ${missing[*]} (scripts/install-deps.sh installs them)"
+  exit 77
 fi
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 shift 2
@@ -96,7 +101,7 @@ status=0
 # A process group of its own: services the session bus started for the program
 # (the accessibility bus, say) have no display to outlive on Wayland and would
 # keep this test's output open; they end with the group.
-setsid dbus-run-session -- /usr/bin/python3 -m unittest -v "$@" &
+setsid dbus-run-session -- /usr/bin/python3 run_case.py "$@" &
 session=$!
 wait "$session" || status=$?
 kill -TERM -- "-$session" 2>/dev/null || true

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_case import EXE, ProgramCase, link, one_group  # noqa: E402
-from vantarel_driver import descendant_names, wait_for, zombie_children  # noqa: E402
+from vantarel_driver import descendant_names, process_table, wait_for, zombie_children  # noqa: E402
 
 
 def environ_of(pid):
@@ -38,10 +38,15 @@ class DesktopTest(ProgramCase):
     def test_a_shell_link_starts_its_command(self):
         made = os.path.join(self.scratch, "made by the link")
         program = self.start(one_group([link("L1", "Touch", "Shell", f"touch '{made}'")]))
+
+        def children():
+            return {child for child, (parent, _, _) in process_table().items()
+                    if parent == program.process.pid}
+        before = children()
         program.post({"action": "click", "linkId": "L1"})
         wait_for(lambda: os.path.exists(made), what="the file the link's command creates")
-        # The started shell has ended by now; it must have been reaped.
-        time.sleep(0.5)
+        # The started shell ends right after: it must be reaped, not left a zombie.
+        wait_for(lambda: not (children() - before), what="the ended shell to be reaped")
         self.assertEqual(zombie_children(program.process.pid), [])
         self.assertIn("DEBUG:", program.log())
 

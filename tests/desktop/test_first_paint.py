@@ -19,8 +19,9 @@ from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
 
 STARTS = 30
 # Once the page holds its groups they are painted within a frame or two; a
-# lost frame stays lost (the reported window was still blank after 27 s).
-PAINT_DEADLINE_S = 5.0
+# lost frame stays lost (the reported window was still blank after 27 s), so
+# the wait can be generous for a loaded machine.
+PAINT_DEADLINE_S = 15.0
 # A painted group is mostly its own colours; a blank board shows none of them.
 PAINTED_SHARE = 0.5
 

@@ -890,38 +890,25 @@ describe('a large library (1,000 groups, 10,000 links)', () => {
       { h: 420 }));
   }
 
-  it('renders, and a drag does not lay out the whole board on each move', async () => {
+  // What a drag costs in layout here is a figure: bench/pages/drag_layout_figure.mjs
+  it('renders, and a group drag and a link drag each post their one move', async () => {
     const lib = bigLibrary();
     const { page, context, posted, errors } = await board(lib, { width: 1200, height: 800 });
     assert.equal(await page.locator('#stats').textContent(), '1000 groups · 10000 links');
     // rows cost the page memory: groups far off have (almost) none yet
     assert.equal(await groupLoc(page, 0).locator('.link').count(), 10);
     assert.ok(await page.locator('.link').count() < 3000);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
-
-    // what one full layout of this board costs, for comparison
-    const l0 = await metric('LayoutDuration');
-    await page.evaluate(() => { document.getElementById('board').style.fontSize = '14px'; document.body.offsetHeight; document.getElementById('board').style.fontSize = ''; document.body.offsetHeight; });
-    const fullLayout = ((await metric('LayoutDuration')) - l0) / 2;
 
     const c = await center(groupLoc(page, 26).locator('.group-title'));
-    const t0 = await metric('LayoutDuration');
     await drag(page, c, { x: c.x + 300, y: c.y + 200 }, { steps: 60 });
-    const during = (await metric('LayoutDuration')) - t0;
     const msgs = await posted();
     assert.equal(msgs.length, 1);
     assert.equal(msgs[0].action, 'moveGroup');
-    assert.ok(during < fullLayout * 5, `layout during a 60-step drag took ${(during * 1000).toFixed(1)} ms; one full layout is ${(fullLayout * 1000).toFixed(1)} ms`);
 
     // a link drag across groups as well
     await page.evaluate(() => { window.__posted.length = 0; });
-    const t1 = await metric('LayoutDuration');
     await drag(page, await center(rowLoc(page, 27, 0)), await center(rowLoc(page, 28, 4)), { steps: 60 });
-    const linkDuring = (await metric('LayoutDuration')) - t1;
     assert.equal((await posted())[0].action, 'moveLink');
-    assert.ok(linkDuring < fullLayout * 5, `layout during a 60-step link drag took ${(linkDuring * 1000).toFixed(1)} ms; one full layout is ${(fullLayout * 1000).toFixed(1)} ms`);
     assert.deepEqual(errors, []);
     await context.close();
   });

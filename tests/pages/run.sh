@@ -1,14 +1,15 @@
 #!/bin/sh
-# Runs the page tests in Debian's chromium. Works from any directory.
+# Runs the page tests in Debian's chromium. Works from any directory. What
+# they need is installed by scripts/install-deps.sh, never here: without it
+# they exit 77 (skipped).
 set -eu
 cd "$(dirname "$0")"
-if [ ! -x /usr/bin/chromium ]; then
-  echo "installing chromium (Debian package)" >&2
-  if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq chromium >/dev/null
-fi
-if [ ! -d node_modules ]; then
-  npm ci --no-audit --no-fund
+missing=""
+[ -x /usr/bin/chromium ] || missing="$missing chromium"
+command -v node >/dev/null || missing="$missing node"
+[ -d node_modules/playwright-core ] || missing="$missing node_modules/playwright-core"
+if [ -n "$missing" ]; then
+  echo "SKIPPED: the page tests need:$missing (scripts/install-deps.sh installs them)"
+  exit 77
 fi
 exec node --test board.test.mjs dialogs.test.mjs shortcut-dialog.test.mjs find.test.mjs keyboard.test.mjs big-board.test.mjs
