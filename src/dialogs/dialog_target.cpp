@@ -4,19 +4,15 @@
 
 namespace vantarel {
 
-bool applyChangedFields(QuickLink& current, const QuickLink& shown, const QuickLink& submitted) {
-    bool changed = false;
+void applyChangedFields(QuickLink& current, const QuickLink& shown, const QuickLink& submitted) {
     auto take = [&](std::string QuickLink::*field) {
-        if (submitted.*field == shown.*field || current.*field == submitted.*field) return;
-        current.*field = submitted.*field;
-        changed = true;
+        if (submitted.*field != shown.*field) current.*field = submitted.*field;
     };
     take(&QuickLink::title);
     take(&QuickLink::actionType);
     take(&QuickLink::payload);
     take(&QuickLink::icon);
     take(&QuickLink::color);
-    return changed;
 }
 
 bool addAsNewAsked(const MessageBody& body) {

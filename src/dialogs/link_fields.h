@@ -12,8 +12,7 @@ std::optional<QuickLink> linkFieldsFrom(const MessageBody& body);
 
 // Sets on `current` each field whose `submitted` value differs from the one
 // the dialog showed, so what another program changed in the others stays.
-// True when any field was set.
-bool applyChangedFields(QuickLink& current, const QuickLink& shown, const QuickLink& submitted);
+void applyChangedFields(QuickLink& current, const QuickLink& shown, const QuickLink& submitted);
 
 // The page asks to add its values as a new record: it was told its own is gone.
 bool addAsNewAsked(const MessageBody& body);
