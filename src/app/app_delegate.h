@@ -56,6 +56,10 @@ public:
     std::optional<std::string> currentGroupId;
     std::optional<std::string> currentLinkId;
     std::optional<std::string> currentEditGroupId;
+    // What the open link or group dialog showed (for a link dialog, the group
+    // it was opened in): Save changes only the fields that differ from it.
+    std::optional<QuickLink> shownLink;
+    std::optional<LinkGroup> shownGroup;
     std::unique_ptr<platform::Window> dialogWindow;
     std::unique_ptr<platform::WebView> dialogWebView;
     bool isEditMode = false;
@@ -203,6 +207,12 @@ private:
         KeepAsideFirst,  // made unreadable outside: kept aside before the next save
         Frozen,          // unreadable and could not be kept aside: never written in this run
     };
+
+    // The link dialog's values as a new link in the group at `index`, or, at
+    // -1, in a new group made like the one the dialog was opened in.
+    void addLinkFromDialog(int index, const QuickLink& fields);
+    // Tells the link dialog that its link (or, adding, its group) is gone.
+    void linkDialogTargetGone(bool linkGone);
 
     template <typename Ask>
     auto whileAsking(Ask&& ask);

@@ -24,6 +24,10 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
     // under it would be lost or applied twice.
     if (isAsking() && (command.verb == Verb::Import || command.verb == Verb::Run))
         return failed("Vantarel is waiting for an answer in its window; answer it, then try again.");
+    // A link or group dialog saves over what it showed; an import under it
+    // would change that behind the user's back.
+    if (command.verb == Verb::Import && dialogWindow && !shortcutDialogOpen_)
+        return failed("a dialog is open in Vantarel's window; close it first, then try again.");
     switch (command.verb) {
         case Verb::List: {
             if (!command.json) return {0, cli::listText(groups), ""};

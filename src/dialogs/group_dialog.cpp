@@ -20,6 +20,7 @@ static std::optional<std::string> groupDialogJson(const LinkGroup& group) {
 
 void AppDelegate::showAddGroupDialog() {
     currentEditGroupId.reset();
+    shownGroup.reset();
     showGroupDialog(std::nullopt);
 }
 
@@ -27,6 +28,7 @@ void AppDelegate::showEditGroupDialog(const std::string& groupId) {
     const LinkGroup* group = findGroup(std::as_const(groups), groupId);
     if (!group) return;
     currentEditGroupId = groupId;
+    shownGroup = *group;
     showGroupDialog(*group);
 }
 

@@ -1,9 +1,13 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
+#include "dialogs/link_fields.h"
 #include "library/saturating.h"
 
 namespace vantarel {
 
+// An edit sets only the fields changed in the dialog: the others keep what
+// the library holds now, whoever changed it since. A group removed meanwhile
+// is told in the dialog, which then offers to add it as a new one.
 void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto title = stringMember(body, "title");
     auto headerColor = stringMember(body, "headerColor");
@@ -11,12 +15,28 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto icon = stringMember(body, "icon");
     if (!title || !headerColor || !bgColor || !icon) return;
 
+    const int index = currentEditGroupId ? findGroupIndex(groups, *currentEditGroupId) : -1;
+    const bool asNew = addAsNewAsked(body);
+    if (currentEditGroupId && index < 0 && !asNew) {
+        tellDialogTargetGone(*this, "This group was removed from the library while the dialog was open.",
+                             "as a new group, without links");
+        return;
+    }
     Library before = groups;
-    if (LinkGroup* group = currentEditGroupId ? findGroup(groups, *currentEditGroupId) : nullptr) {
-        group->title = *title;
-        group->headerColor = *headerColor;
-        group->bgColor = *bgColor;
-        group->icon = *icon;
+    if (index >= 0 && !asNew) {
+        LinkGroup& group = groups[index].edit();
+        const LinkGroup shown = shownGroup.value_or(group);
+        auto take = [](std::string& current, const std::string& was, const std::string& now) {
+            if (now != was) current = now;
+        };
+        take(group.title, shown.title, *title);
+        take(group.headerColor, shown.headerColor, *headerColor);
+        take(group.bgColor, shown.bgColor, *bgColor);
+        take(group.icon, shown.icon, *icon);
+    } else if (currentEditGroupId && shownGroup) {
+        // Back where it was shown, at its size.
+        groups.push_back(makeGroup(*title, shownGroup->x, shownGroup->y, shownGroup->w, shownGroup->h,
+                                   *headerColor, *bgColor, *icon, false, {}));
     } else {
         // Each new group lands 30 pixels further along the diagonal.
         const auto offset = saturatingAdd(50, 30 * static_cast<std::int64_t>(groups.size()));

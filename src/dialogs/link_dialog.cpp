@@ -13,6 +13,9 @@ void AppDelegate::showAddDialog(const std::string& groupId) {
     currentGroupId = groupId;
     currentLinkId.reset();
     isEditMode = false;
+    shownLink.reset();
+    const LinkGroup* group = findGroup(std::as_const(groups), groupId);
+    shownGroup = group ? std::optional<LinkGroup>(*group) : std::nullopt;
     showLinkDialog(std::nullopt);
 }
 
@@ -23,6 +26,8 @@ void AppDelegate::showEditDialog(const std::string& groupId, const std::string& 
     currentGroupId = groupId;
     currentLinkId = linkId;
     isEditMode = true;
+    shownLink = *link;
+    shownGroup = *group;
     showLinkDialog(*link);
 }
 

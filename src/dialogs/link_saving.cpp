@@ -18,26 +18,69 @@ static QuickLink freshLinkFrom(const QuickLink& fields) {
     return makeLink(fields.title, fields.icon, fields.color, fields.actionType, fields.payload);
 }
 
+// Where the link with `linkId` is now (it may have moved to another group
+// since the dialog opened); -1 when it is gone.
+static int groupHolding(const Library& groups, const std::string& linkId) {
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (findLink(groups[i]->links, linkId)) return static_cast<int>(i);
+    return -1;
+}
+
+// The dialog's group gone, a link added from it goes to a new group made like
+// the one it was opened in.
+static LinkGroup groupLike(const std::optional<LinkGroup>& shown) {
+    if (!shown) return makeGroup("Links", 50, 50);
+    return makeGroup(shown->title, shown->x, shown->y, shown->w, shown->h, shown->headerColor,
+                     shown->bgColor, shown->icon, false, {});
+}
+
+static std::string shownGroupName(const std::optional<LinkGroup>& shown) {
+    return quotedName(shown ? shown->title : "Links");
+}
+
+void AppDelegate::addLinkFromDialog(int index, const QuickLink& fields) {
+    Library before = groups;
+    if (index < 0) {
+        groups.push_back(groupLike(shownGroup));
+        index = static_cast<int>(groups.size()) - 1;
+    }
+    groups[index].edit().links.push_back(freshLinkFrom(fields));
+    closeDialog();
+    commitChange(std::move(before), Redraw::Yes);
+}
+
+void AppDelegate::linkDialogTargetGone(bool linkGone) {
+    const LinkGroup* opened =
+        currentGroupId ? findGroup(std::as_const(groups), *currentGroupId) : nullptr;
+    const std::string where = opened ? "to " + quotedName(opened->title)
+                                     : "in a new group " + shownGroupName(shownGroup);
+    tellDialogTargetGone(
+        *this,
+        linkGone ? "This link was removed from the library while the dialog was open."
+                 : "The group " + shownGroupName(shownGroup) +
+                       " was removed from the library while the dialog was open.",
+        where);
+}
+
 // Every field is stored exactly as posted: a payload may hold leading blanks,
-// line breaks or anything else its command needs.
+// line breaks or anything else its command needs. An edit sets only the
+// fields changed in the dialog: the others keep what the library holds now,
+// whoever changed it since.
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
     if (!fields || !currentGroupId) return;
-    Library before = groups;
-    LinkGroup* group = findGroup(groups, *currentGroupId);
-    if (currentLinkId) {
-        // Only the group holding the link stops sharing its links with the undo copy.
-        const bool found = group && findLink(group->links, *currentLinkId);
-        if (QuickLink* link = found ? findLink(group->links.edit(), *currentLinkId) : nullptr) {
-            link->title = fields->title;
-            link->actionType = fields->actionType;
-            link->payload = fields->payload;
-            link->icon = fields->icon;
-            link->color = fields->color;
-        }
-    } else if (group) {
-        group->links.push_back(freshLinkFrom(*fields));
+    const int opened = findGroupIndex(groups, *currentGroupId);
+    if (addAsNewAsked(body)) return addLinkFromDialog(opened, *fields);
+    if (!currentLinkId) {
+        if (opened < 0) return linkDialogTargetGone(false);
+        return addLinkFromDialog(opened, *fields);
     }
+    const int holder = groupHolding(groups, *currentLinkId);
+    if (holder < 0) return linkDialogTargetGone(true);
+    Library before = groups;
+    // Only the group holding the link stops sharing its links with the undo copy.
+    QuickLink& link = *findLink(groups[holder].edit().links.edit(), *currentLinkId);
+    applyChangedFields(link, shownLink.value_or(link), *fields);
     closeDialog();
     commitChange(std::move(before), Redraw::Yes);
 }
@@ -75,16 +118,15 @@ void AppDelegate::deleteFromDialog() {
     commitChange(std::move(before), Redraw::Yes, std::move(notice));
 }
 
+// The copy goes next to the link, wherever it is now.
 void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!currentGroupId) return;
     auto fields = linkFieldsFrom(body);
     if (!fields) return;
-    Library before = groups;
-    LinkGroup* group = findGroup(groups, *currentGroupId);
-    if (group) group->links.push_back(freshLinkFrom(*fields));
-    closeDialog();
-    if (group) commitChange(std::move(before), Redraw::Yes);
-    else refreshWebView();
+    int target = currentLinkId ? groupHolding(groups, *currentLinkId) : -1;
+    if (target < 0) target = findGroupIndex(groups, *currentGroupId);
+    if (target < 0) return linkDialogTargetGone(static_cast<bool>(currentLinkId));
+    addLinkFromDialog(target, *fields);
 }
 
 }  // namespace vantarel

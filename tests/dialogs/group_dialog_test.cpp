@@ -60,16 +60,6 @@ TEST_F(GroupDialogTest, BadBodiesAreIgnoredAndTheEditSurvives) {
     EXPECT_EQ(app->groups.size(), 2u);
 }
 
-TEST_F(GroupDialogTest, EditOfAVanishedGroupAddsANewOne) {
-    launchWith(sampleLibrary());
-    app->showEditGroupDialog("A");
-    app->groups.erase(app->groups.begin());
-    postDialog(kSaveGroup);
-    ASSERT_EQ(app->groups.size(), 2u);
-    EXPECT_NE(app->groups[1]->id, "A");
-    EXPECT_EQ(app->groups[1]->x, 80);
-}
-
 TEST_F(GroupDialogTest, UnknownGroupKeepsThePreviousEditTarget) {
     launchWith(sampleLibrary());
     app->showEditGroupDialog("A");

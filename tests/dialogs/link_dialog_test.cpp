@@ -100,15 +100,6 @@ TEST_F(LinkDialogTest, BadBodiesLeaveTheDialogOpen) {
     EXPECT_EQ(fp.preferences.writes, 0);
 }
 
-TEST_F(LinkDialogTest, EditOfAVanishedGroupStillSavesClosesAndReloads) {
-    app->showEditDialog("B", "b1");
-    app->groups.pop_back();
-    postDialog(saveBody("save", "x"));
-    EXPECT_EQ(app->groups.size(), 1u);
-    EXPECT_EQ(fp.preferences.writes, 1);
-    EXPECT_FALSE(app->dialogWindow);
-}
-
 TEST_F(LinkDialogTest, DeleteAsksFirst) {
     app->showEditDialog("A", "a1");
     fp.modal.alertAnswers = {1};

@@ -135,6 +135,7 @@ describe('link dialog', () => {
     ['blanks around the icon and colour', { icon: ' 🗄️ ', color: ' #ef4444\t' }],
     ['line breaks in the icon and colour', { icon: '📁\n', color: '#123\r\n456' }],
     ['an empty payload', { payload: '' }],
+    ['blanks around a title left alone', { title: '  Job \t' }],
   ];
   it('saved unchanged, posts every field as the link holds it', async () => {
     for (const [what, fields] of exact) {
@@ -358,6 +359,7 @@ describe('group dialog', () => {
     ['line breaks in the colours and icon', { headerColor: '#1a\r\n202c', bgColor: '#2d3748\n', icon: '\n💼' }],
     ['any Unicode and 600,000 characters', { title: 'Ünïcödé 🚀 日本 👩‍👩‍👧', icon: 'é'.repeat(600000) }],
     ['an empty icon', { icon: '' }],
+    ['blanks around a title left alone', { title: ' Servers  ' }],
   ];
   it('saved unchanged, posts every field as the group holds it', async () => {
     for (const [what, fields] of exact) {
@@ -519,5 +521,54 @@ describe('a dialog page shown again', () => {
     await page.keyboard.press('Control+Enter');
     assert.deepEqual(await posted(), []);
     await context.close();
+  });
+});
+
+// The app calls targetGone when what the dialog edits was removed meanwhile.
+describe('a dialog whose record was removed meanwhile', () => {
+  const why = 'This link was removed <b>meanwhile</b>. \u201CAdd as New\u201D adds them to \u201C<i>Tools</i>\u201D.';
+  const cases = [
+    {
+      name: 'link dialog',
+      open: () => linkDialog({ id: 'L-1', ...link('Notes', '📝', '#22c55e', 'Chrome', 'https://a.example') }),
+      type: async (page) => { await page.fill('#title', 'Typed title'); await page.fill('#payload', 'https://typed.example'); },
+      kept: { title: 'Typed title', payload: 'https://typed.example', icon: '📝' },
+      posts: { action: 'save', title: 'Typed title', icon: '📝', color: '#22c55e', actionType: 'Chrome', payload: 'https://typed.example' },
+      next: pageJson({ id: 'L-2', ...link('Other', '🔗', '#3b82f6', 'Shell', 'true') }),
+      nextPosts: { action: 'save', title: 'Other', icon: '🔗', color: '#3b82f6', actionType: 'Shell', payload: 'true' },
+    },
+    {
+      name: 'group dialog',
+      open: () => groupDialog({ title: 'Servers', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🖥️' }),
+      type: async (page) => { await page.fill('#title', 'Typed name'); await page.fill('#bgColor', '#f1f5f9'); },
+      kept: { title: 'Typed name', bgColor: '#f1f5f9', icon: '🖥️' },
+      posts: { action: 'saveGroup', title: 'Typed name', headerColor: '#1a202c', bgColor: '#f1f5f9', icon: '🖥️' },
+      next: 'null',
+      nextPosts: { action: 'saveGroup', title: 'Fresh', headerColor: '#1a202c', bgColor: '#2d3748', icon: '' },
+    },
+  ];
+  it('says why as text, keeps what was typed, and offers Add as New until the next dialog', async () => {
+    for (const c of cases) {
+      const { page, context, posted, clearPosted, errors } = await c.open();
+      assert.equal(await page.isVisible('#gone-error'), false, c.name);
+      await c.type(page);
+      await page.evaluate(pickerCall('targetGone', why));
+      assert.equal(await page.textContent('#gone-error'), why, c.name);
+      assert.equal(await page.locator('#gone-error *').count(), 0, c.name);
+      assert.equal(await page.isVisible('#gone-error'), true, c.name);
+      assert.equal(await page.textContent('#save'), 'Add as New', c.name);
+      for (const [id, value] of Object.entries(c.kept)) assert.equal(await page.inputValue('#' + id), value, `${c.name}: ${id}`);
+      await page.click('#save');
+      assert.deepEqual(await posted(), [{ ...c.posts, asNew: true }], c.name);
+      await clearPosted();
+      await page.evaluate((text) => { parkDialog(); fillDialog(text); dialogShown(); }, c.next);
+      assert.equal(await page.isVisible('#gone-error'), false, c.name);
+      assert.equal(await page.textContent('#save'), 'Save', c.name);
+      if (c.next === 'null') await page.fill('#title', 'Fresh');
+      await page.click('#save');
+      assert.deepEqual(await posted(), [c.nextPosts], c.name);
+      assert.deepEqual(errors, [], c.name);
+      await context.close();
+    }
   });
 });
