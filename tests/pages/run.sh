@@ -11,4 +11,4 @@ fi
 if [ ! -d node_modules ]; then
   npm ci --no-audit --no-fund
 fi
-exec node --test board.test.mjs dialogs.test.mjs shortcut-dialog.test.mjs find.test.mjs keyboard.test.mjs big-board.test.mjs
+exec node --test board.test.mjs colours.test.mjs dialogs.test.mjs shortcut-dialog.test.mjs find.test.mjs keyboard.test.mjs big-board.test.mjs
