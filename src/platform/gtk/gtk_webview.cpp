@@ -68,15 +68,10 @@ void GtkWebViewImpl::makeView(GtkWebViewImpl* related) {
     ++liveObjects().scriptHandlers;
     // A related view shares its relative's web process, so it paints at
     // once; the content manager stays its own.
-    GtkWidget* created =
-        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                          contentManager_.get(), "related-view",
-                                          related->widget(), "default-content-security-policy",
-                                          kPagePolicy, nullptr))
-                : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                          contentManager_.get(),
-                                          "default-content-security-policy", kPagePolicy,
-                                          nullptr));
+    GtkWidget* created = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), "related-view",
+        related ? related->widget() : nullptr, "default-content-security-policy", kPagePolicy,
+        nullptr));
     view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
     countWhileAlive(G_OBJECT(created), liveObjects().webViews);
     // A dialog's fields still take dropped text; the board takes no drop yet.
