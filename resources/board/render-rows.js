@@ -1,14 +1,3 @@
-  // ---------- colours ----------
-  const colorOk = new Map();
-  function safeColor(c) {
-    if (typeof c !== 'string' || c === '') return null;
-    let ok = colorOk.get(c);
-    if (ok === undefined) {
-      ok = !!(window.CSS && CSS.supports && CSS.supports('color', c));
-      colorOk.set(c, ok);
-    }
-    return ok ? c : null;
-  }
   // Perceived lightness of a hex colour, or null when it is not plain hex.
   function lightness(c) {
     const m = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(String(c).trim());

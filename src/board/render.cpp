@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "board/template_fill.h"
+#include "library/colours.h"
 #include "library/json_form.h"
 
 namespace vantarel {
@@ -27,8 +28,9 @@ bool appendLinkLine(std::string& out, const std::vector<QuickLink>& links, JsonS
     out.push_back('[');
     for (const QuickLink& link : links) {
         out.append(&link == links.data() ? "[" : ",[");
+        const std::string& color = shownColour(link.color, kDefaultLinkColour);
         for (const std::string* field :
-             {&link.id, &link.title, &link.icon, &link.color, &link.actionType, &link.payload}) {
+             {&link.id, &link.title, &link.icon, &color, &link.actionType, &link.payload}) {
             if (field != &link.id) out.push_back(',');
             if (!appendJsonString(out, *field, style)) return false;
         }
@@ -47,7 +49,17 @@ std::optional<BoardForm> boardForm(const Library& groups, bool quoted) {
     for (const LinkGroup& group : groups) {
         if (form.groups.size() > 1) form.groups.push_back(',');
         JsonObjectWriter head(form.groups, JsonStyle::Script);
-        writeGroupFields(head, group);
+        // The stored form's fields, with only plain colours shown.
+        head.string("id", group.id)
+            .string("title", group.title)
+            .integer("x", group.x)
+            .integer("y", group.y)
+            .integer("w", group.w)
+            .integer("h", group.h)
+            .string("headerColor", shownColour(group.headerColor, kDefaultHeaderColour))
+            .string("bgColor", shownColour(group.bgColor, kDefaultGroupColour))
+            .string("icon", group.icon)
+            .boolean("collapsed", group.collapsed);
         head.integer("linkCount", static_cast<std::int64_t>(group.links.size()));
         if (!head.close()) return std::nullopt;
         if (!appendLinkLine(form.linkLists, group.links, style)) return std::nullopt;

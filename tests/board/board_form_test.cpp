@@ -62,6 +62,28 @@ TEST_F(BoardFormTest, GroupsWithoutLinksAndTheLinkListsALineEach) {
     EXPECT_NE(heads.find("🚀"), std::string::npos);
 }
 
+TEST_F(BoardFormTest, AColourThatIsNotPlainIsShownAsTheDefaultAndKept) {
+    installTemplate("main.html", "<g>{{GROUPS_JSON}}</g><l>{{LINK_LISTS}}</l>");
+    const std::string beacon = "var(--none, url(http://127.0.0.1:9/x))";
+    app->groups = sampleLibrary();
+    app->groups[0].edit().headerColor = beacon;
+    app->groups[0].edit().bgColor = "rgb(1, 2, 3)";
+    app->groups[0].edit().links[0].color = beacon;
+    app->groups[0].edit().links[1].color = "Teal";
+    const Library stored = app->groups;
+    const auto [heads, lists] = pieces(app->generateHTML());
+    EXPECT_EQ(heads.find("url("), std::string::npos) << heads;
+    EXPECT_EQ(lists.find("url("), std::string::npos) << lists;
+    const auto groups = nlohmann::json::parse(heads);
+    EXPECT_EQ(groups[0]["headerColor"], "#1a202c");
+    EXPECT_EQ(groups[0]["bgColor"], "#2d3748");
+    const auto links = linksOfLine(lists.substr(0, lists.find('\n')));
+    ASSERT_TRUE(links);
+    EXPECT_EQ((*links)[0].color, "#3b82f6");
+    EXPECT_EQ((*links)[1].color, "Teal");
+    EXPECT_EQ(app->groups, stored) << "the library keeps what it holds";
+}
+
 TEST_F(BoardFormTest, TemplatesWithoutLinkListsGetTheWholeLibrary) {
     installTemplate("main.html", "<g>{{GROUPS_JSON}}</g>");
     app->groups = sampleLibrary();

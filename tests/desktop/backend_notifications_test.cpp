@@ -72,6 +72,7 @@ public:
     }
     bool ready() const { return owned_; }
     std::optional<Shown> shown;
+    bool rendersMarkup = false;  // says so in its capabilities
 
 private:
     static void onCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
@@ -84,7 +85,9 @@ private:
             self->shown = Shown{summary, body};
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
         } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-            g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['body'],)"));
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new_parsed(self->rendersMarkup ? "(['body', 'body-markup'],)"
+                                                                     : "(['body'],)"));
         } else if (g_strcmp0(method, "GetServerInformation") == 0) {
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "", "1", "1.2"));
         } else {
@@ -95,13 +98,10 @@ private:
     bool owned_ = false;
 };
 
-TEST(Notifications, ReachTheFreedesktopServerOnTheSessionBus) {
-    if (!sandboxBus()) GTEST_SKIP() << "no dbus-daemon for a private session bus";
-    NotificationServer server(sandboxBus());
-    ASSERT_TRUE(server.ready());
-    // One for the process, kept until it ends as the program keeps its own:
-    // GLib's freedesktop backend must not be released while it tracks a
-    // notification.
+// One for the process, kept until it ends as the program keeps its own:
+// GLib's freedesktop backend must not be released while it tracks a
+// notification.
+GApplication* registeredApp() {
     static GApplication* const app = [] {
         auto* made = g_application_new("org.vantarel.NotificationsTest", G_APPLICATION_DEFAULT_FLAGS);
         GError* error = nullptr;
@@ -109,6 +109,14 @@ TEST(Notifications, ReachTheFreedesktopServerOnTheSessionBus) {
         if (error) g_error_free(error);
         return made;
     }();
+    return app;
+}
+
+TEST(Notifications, ReachTheFreedesktopServerOnTheSessionBus) {
+    if (!sandboxBus()) GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    NotificationServer server(sandboxBus());
+    ASSERT_TRUE(server.ready());
+    GApplication* app = registeredApp();
     ASSERT_TRUE(g_application_get_is_registered(app));
 
     vantarel::gtk::GtkNotifications notifications(app);
@@ -116,6 +124,29 @@ TEST(Notifications, ReachTheFreedesktopServerOnTheSessionBus) {
     ASSERT_TRUE(runUntil([&] { return server.shown.has_value(); }));
     EXPECT_EQ(server.shown->summary, "Could not start \u201CNotes\u201D");
     EXPECT_EQ(server.shown->body, "No such file or folder: /home/u/notes");
+}
+
+// A command's output is shown as the text it is, by a server that renders
+// markup in bodies and by one that does not.
+TEST(Notifications, TheBodyIsPlainTextWhateverItHolds) {
+    if (!sandboxBus()) GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    NotificationServer server(sandboxBus());
+    ASSERT_TRUE(server.ready());
+    GApplication* app = registeredApp();
+    ASSERT_TRUE(g_application_get_is_registered(app));
+    const std::string output = R"(sh: <a href="http://127.0.0.1:9/">here</a> <img src="file:///x.png"/> & 'q')";
+    vantarel::gtk::GtkNotifications notifications(app);
+    for (bool markup : {true, false}) {
+        server.rendersMarkup = markup;
+        server.shown.reset();
+        notifications.send("Could not start \u201CBuild\u201D", output);
+        ASSERT_TRUE(runUntil([&] { return server.shown.has_value(); })) << markup;
+        EXPECT_EQ(server.shown->summary, "Could not start \u201CBuild\u201D");
+        EXPECT_EQ(server.shown->body,
+                  markup ? "sh: &lt;a href=&quot;http://127.0.0.1:9/&quot;&gt;here&lt;/a&gt; "
+                           "&lt;img src=&quot;file:///x.png&quot;/&gt; &amp; &apos;q&apos;"
+                         : output);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A stand-in desktop notification service for the end-to-end tests: owns
 // org.freedesktop.Notifications on the session bus, appends one line per
-// notification ("summary<TAB>body", line breaks of the body as \n) to the
+// notification ("summary<TAB>body" as sent, line breaks of the body as \n) to the
 // file named by its argument, prints "ready" once it owns the name and
 // serves until SIGTERM.
 #include <gio/gio.h>
@@ -52,7 +52,8 @@ void onCall(GDBusConnection*, const char*, const char*, const char*, const char*
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++lastId));
     } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-        const char* caps[] = {"body", nullptr};
+        // As most servers do: the body may hold markup, which they render.
+        const char* caps[] = {"body", "body-markup", "body-hyperlinks", "body-images", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
     } else if (g_strcmp0(method, "GetServerInformation") == 0) {
         g_dbus_method_invocation_return_value(

@@ -111,7 +111,8 @@ class LaunchingTest(ProgramCase):
         self.assertEqual(service.stdout.readline().strip(), "ready")
         program = self.start_with([
             link("L1", "Missing app", "App", "no-such-application-here"),
-            link("L2", "Failing", "Shell", "echo first >&2; echo 'it broke' >&2; exit 3"),
+            link("L2", "Failing", "Shell",
+                 "echo first >&2; echo '<a href=\"http://127.0.0.1:9/\">it broke</a> & <img src=x>' >&2; exit 3"),
         ])
         program.post({"action": "click", "linkId": "L1"})
         text = wait_for(self.notices, what="the in-page notice")
@@ -132,6 +133,18 @@ class LaunchingTest(ProgramCase):
             summary, body = f.readline().rstrip("\n").split("\t")
         self.assertIn("Missing app", summary)
         self.assertIn("no-such-application-here", body)
+        # The server renders markup: a command's output reaches it escaped,
+        # to be shown as the text it is.
+        def shown():
+            with open(log) as f:
+                return f.readlines()
+
+        program.post({"action": "click", "linkId": "L2"})
+        wait_for(lambda: len(shown()) == 2, what="the failed command's notification")
+        summary, body = shown()[1].rstrip("\n").split("\t")
+        self.assertIn("Failing", summary)
+        self.assertIn("&lt;a href=&quot;http://127.0.0.1:9/&quot;&gt;it broke&lt;/a&gt; &amp; &lt;img src=x&gt;",
+                      body)
 
     def test_health_marks_follow_the_machine(self):
         folder = os.path.join(self.scratch, "made later")

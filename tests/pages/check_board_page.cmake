@@ -52,6 +52,11 @@ foreach(_ref IN LISTS _refs _urls)
   endif()
 endforeach()
 
+# The page itself forbids loads from outside it, whatever view shows it.
+if(NOT _lower MATCHES "<meta http-equiv=\"content-security-policy\" content=\"default-src 'none'")
+  string(APPEND _faults "\n  no Content-Security-Policy with default-src 'none' heads the page")
+endif()
+
 # What the program fills in, and nothing else that looks like it.
 string(FIND "${_page}" "{{GROUPS_JSON}}" _at)
 if(_at EQUAL -1)

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gtk_first_frame.h"
 #include "platform/gtk/gtk_kept_pages.h"
+#include "platform/gtk/gtk_page_guard.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -67,13 +68,14 @@ void GtkWebViewImpl::makeView(GtkWebViewImpl* related) {
     ++liveObjects().scriptHandlers;
     // A related view shares its relative's web process, so it paints at
     // once; the content manager stays its own.
-    GtkWidget* created =
-        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                          contentManager_.get(), "related-view",
-                                          related->widget(), nullptr))
-                : webkit_web_view_new_with_user_content_manager(contentManager_.get());
+    GtkWidget* created = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), "related-view",
+        related ? related->widget() : nullptr, "default-content-security-policy", kPagePolicy,
+        nullptr));
     view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
     countWhileAlive(G_OBJECT(created), liveObjects().webViews);
+    // A dialog's fields still take dropped text; the board takes no drop yet.
+    guardView(view_.get(), related != nullptr);
     fillWindow();
 }
 
@@ -217,6 +219,8 @@ void GtkWebViewImpl::evaluateWithResult(const std::string& script,
 void GtkWebViewImpl::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                      gpointer self) {
     auto* view = static_cast<GtkWebViewImpl*>(self);
+    // Only our own page speaks for the program.
+    if (!showsOwnPage(view->view_.get())) return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     // Values JSON cannot express (undefined, functions) give no text: dropped.
     char* json = value ? jsc_value_to_json(value, 0) : nullptr;
