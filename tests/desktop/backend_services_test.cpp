@@ -61,7 +61,8 @@ TEST_F(Preferences, AFolderThatCannotBeMadeRefusesWritesInWords) {
 
 TEST_F(Preferences, KeepAsideCopiesAndNeverOverwritesAnEarlierCopy) {
     FilePreferences prefs(root.string());
-    EXPECT_FALSE(prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable));  // nothing stored
+    // nothing stored
+    EXPECT_FALSE(prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable));
     ASSERT_TRUE(prefs.setData("shortcutGroups", "first {broken").ok);
     auto first = prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable);
     ASSERT_TRUE(prefs.setData("shortcutGroups", "second {broken").ok);

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "library/store.h"
+#include "platform/gtk/gtk_atomic_write.h"
 #include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_preferences.h"
 #include "store_test_support.h"
@@ -144,6 +145,32 @@ TEST_F(Guard, AnEditLandingWhileTheWorkerWritesIsKeptBesideTheLinksTarget) {
     EXPECT_EQ(namesIn(root / "real").size(), 2u);
 }
 
+// Where names cannot be swapped: the old file is looked at first.
+TEST_F(Guard, WithoutASwapAnUnknownFileIsGivenASecondNameFirst) {
+    const fs::path library = root / "library.json";
+    const fs::path ours = root / ".library.json.AbC123.tmp";
+    const vantarel::gtk::ReplaceCheck check{
+        [](const ReadOutcome& found) { return found.bytes == "[\"known\"]"; },
+        [](const std::string& folder, int attempt) {
+            return folder + "/library.outside-edit-" + std::to_string(attempt) + ".json";
+        }};
+    for (const std::string old : {"[\"known\"]", "[\"theirs\"]"}) {
+        SCOPED_TRACE(old);
+        writeFile(library, old);
+        writeFile(ours, "[\"ours\"]");
+        WriteOutcome out;
+        ASSERT_TRUE(vantarel::gtk::replaceLookingFirst(ours.string(), library.string(), check, out));
+        EXPECT_EQ(readFile(library), "[\"ours\"]");
+        EXPECT_FALSE(fs::exists(ours));
+        if (old == "[\"known\"]") {
+            EXPECT_EQ(out.keptAside, "");
+        } else {
+            EXPECT_EQ(out.keptAside, (root / "library.outside-edit-1.json").string());
+            EXPECT_EQ(readFile(out.keptAside), old);
+        }
+    }
+}
+
 TEST_F(Guard, OnlyTheNewestFiveCopiesKeptBeforeAReplaceStayAndNothingElseGoes) {
     const std::set<std::string> older = {"library.before-replace-20200101-000000.json",
                                          "library.before-replace-20200101-000000-2.json"};
@@ -186,7 +213,8 @@ TEST_F(Guard, AFileOverTheLimitIsRefusedUnreadAndLeftAsItIs) {
         ASSERT_EQ(ftruncate(fd, 100LL << 30), 0) << "no sparse files here";  // 100 GB of nothing
         close(fd);
     }
-    const std::string why = " is 100.0 GB, larger than the 256 MB a library or backup may be; it was not read.";
+    const std::string why =
+        " is 100.0 GB, larger than the 256 MB a library or backup may be; it was not read.";
     FilePreferences prefs(root.string(), (root / "locks").string());
     const auto read = prefs.readData(kLibrary);
     EXPECT_EQ(read.state, ReadOutcome::State::Unreadable);

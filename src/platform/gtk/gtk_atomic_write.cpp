@@ -125,7 +125,9 @@ platform::WriteOutcome writeAtomically(const std::string& path, const std::strin
         }
         return out;
     }
-    if (check ? !swapIn(temporary, *target, *check, out) : g_rename(temporary.c_str(), target->c_str()) != 0) {
+    const bool placed = check ? swapIn(temporary, *target, *check, out)
+                              : g_rename(temporary.c_str(), target->c_str()) == 0;
+    if (!placed) {
         if (out.error.empty()) out.error = failure(*target, errno);
         g_unlink(temporary.c_str());
         return out;

@@ -38,6 +38,13 @@ platform::WriteOutcome writeAtomically(const std::string& path, const std::strin
 bool swapIn(const std::string& temporary, const std::string& target, const ReplaceCheck& check,
             platform::WriteOutcome& out);
 
+// What swapIn does where the file system cannot swap two names: the old file
+// is looked at first and, when unknown, given a second name (or copied)
+// before ours is renamed over it. An edit landing between the look and the
+// rename is not seen.
+bool replaceLookingFirst(const std::string& temporary, const std::string& target,
+                         const ReplaceCheck& check, platform::WriteOutcome& out);
+
 // Makes the new file `path` holding `bytes`: written whole and synced under
 // a temporary name (one made for `tempFor`) before it takes its own, which
 // it never takes from an existing file. On failure nothing is left behind

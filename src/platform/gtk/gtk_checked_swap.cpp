@@ -40,9 +40,8 @@ std::optional<std::string> moveAside(const std::string& from, const std::string&
     return std::nullopt;
 }
 
-// Where the file system cannot swap two names: the old file is looked at
-// first and, when unknown, given a second name before ours replaces it. An
-// edit landing between the look and the rename is not seen.
+}  // namespace
+
 bool replaceLookingFirst(const std::string& temporary, const std::string& target,
                          const ReplaceCheck& check, platform::WriteOutcome& out) {
     const std::string folder = takeString(g_path_get_dirname(target.c_str()));
@@ -54,7 +53,15 @@ bool replaceLookingFirst(const std::string& temporary, const std::string& target
                 out.keptAside = name;
                 break;
             }
-            if (errno != EEXIST) break;
+            bool taken = errno == EEXIST;
+            // Some file systems have no hard links: a copy of what was read then.
+            if (!taken && found.state == platform::ReadOutcome::State::Ok &&
+                createDurably(name, found.bytes, takeString(g_path_get_basename(target.c_str())),
+                              &taken)) {
+                out.keptAside = name;
+                break;
+            }
+            if (!taken) break;
         }
         if (out.keptAside.empty()) {
             out.error = "Another program changed " + target +
@@ -65,8 +72,6 @@ bool replaceLookingFirst(const std::string& temporary, const std::string& target
     }
     return g_rename(temporary.c_str(), target.c_str()) == 0;
 }
-
-}  // namespace
 
 bool swapIn(const std::string& temporary, const std::string& target, const ReplaceCheck& check,
             platform::WriteOutcome& out) {

@@ -32,7 +32,8 @@ std::optional<std::pair<std::string, int>> orderOf(const std::string& name,
     }
     if (rest.size() == kTime) return std::make_pair(rest, 1);
     // "-N", N of at most two digits, as keptName's callers try
-    if (rest[kTime] != '-' || rest.size() < kTime + 2 || rest.size() > kTime + 3) return std::nullopt;
+    if (rest[kTime] != '-' || rest.size() < kTime + 2 || rest.size() > kTime + 3)
+        return std::nullopt;
     for (size_t i = kTime + 1; i < rest.size(); ++i) {
         if (!g_ascii_isdigit(rest[i])) return std::nullopt;
     }

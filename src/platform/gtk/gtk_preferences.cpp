@@ -307,8 +307,8 @@ std::optional<std::string> FilePreferences::keepAside(const std::string& key, pl
     // Something that is no file at all stays where it is.
     if (read.state == ReadOutcome::State::Unreadable) return std::nullopt;
     if (auto value = stringForKey(key)) {
-        const std::string asideKey =
-            key + (why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable) + timestamp();
+        const char* kind = why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable;
+        const std::string asideKey = key + kind + timestamp();
         if (setString(asideKey, *value)) return asideKey;
     }
     return std::nullopt;

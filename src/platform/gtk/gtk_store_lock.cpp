@@ -107,7 +107,8 @@ std::optional<std::string> StoreLock::claim() {
                "), so another Vantarel could write it at the same time; changes here will not be "
                "saved.";
     }
-    // One is enough where the other cannot be made: every instance takes both where it can.
+    // One is enough where the other cannot be made: every instance takes both
+    // where it can.
     inFolder_ = inFolder.fd;
     onMachine_ = onMachine.fd;
     held_ = true;
