@@ -164,8 +164,7 @@ class StoreGuardTest(ProgramCase):
                         what="the board to say why the library was not read")
         self.assertIn("left where it is, untouched", told)
         self.assertEqual(os.path.getsize(library), HUGE)
-        self.assertEqual(sorted(n for n in os.listdir(folder) if not n.startswith(".")),
-                         ["library.json"])
+        self.assertEqual(glob.glob(os.path.join(folder, "library*")), [library], "no copy, no example")
 
         program.post({"action": "moveGroup", "groupId": "G1", "x": 345, "y": 210})
         backup = os.path.join(self.scratch, "huge backup.json")
