@@ -47,7 +47,8 @@ Output runLink(const Command& command, const Library& library, Store& store) {
     return {0, "Started \u201C" + link.title + "\u201D\n", ""};
 }
 
-Output import(const Command& command, Library library, bool stored, Store& store) {
+// `stored`: something is stored; `readable`: it is a library (else it is kept as unreadable).
+Output import(const Command& command, Library library, bool stored, bool readable, Store& store) {
     const auto read = store.files.readFile(command.file);
     if (read.state != platform::ReadOutcome::State::Ok) return fileNotRead(command.file, read);
     auto imported = decodeLibrary(read.bytes);
@@ -60,7 +61,8 @@ Output import(const Command& command, Library library, bool stored, Store& store
     }
     std::string keptAs;
     if (stored) {
-        auto where = store.preferences.keepAside(kLibraryKey);
+        auto where = store.preferences.keepAside(
+            kLibraryKey, readable ? platform::Aside::BeforeReplace : platform::Aside::Unreadable);
         if (!where)
             return failed("nothing was replaced: the current library could not be kept aside first.");
         keptAs = *where;
@@ -99,7 +101,7 @@ Output runOnStore(const Command& command, Store& store) {
             return {0, "Exported " + counted(library->size(), "group") + " to " + command.file + "\n", ""};
         }
         case Command::Verb::Import:
-            return import(command, library.value_or(Library()), stored, store);
+            return import(command, library.value_or(Library()), stored, library.has_value(), store);
     }
     return failed("unknown command");
 }

@@ -27,7 +27,8 @@ void AppDelegate::loadLaunchHistory() {
         }
     }
     // Not ours to throw away: kept aside first, else left alone for this run.
-    historyWritable_ = preferences.keepAside(kLaunchHistoryKey).has_value();
+    historyWritable_ =
+        preferences.keepAside(kLaunchHistoryKey, platform::Aside::Unreadable).has_value();
 }
 
 void AppDelegate::launchHistorySaved(const platform::WriteOutcome& outcome) {

@@ -27,7 +27,7 @@ void AppDelegate::exportData() {
     if (!path) return;
     auto bytes = encodeLibrary(groups);
     auto outcome = bytes ? platform_.files.writeFile(*path, *bytes)
-                         : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", false};
+                         : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", {}};
     if (!outcome.ok)
         tellUser({Notice::Kind::Error, "The library was not exported to " + *path, outcome.error});
 }

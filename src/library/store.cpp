@@ -36,7 +36,7 @@ void AppDelegate::loadData() {
         return;
     }
     // Something is stored that cannot be read: it must outlive the example library.
-    if (auto where = prefs.keepAside(kLibraryKey)) {
+    if (auto where = prefs.keepAside(kLibraryKey, platform::Aside::Unreadable)) {
         showInBoard({Notice::Kind::Error, kNotRead,
                      read.reason + "\nIt was kept as " + *where +
                          "; the example library is shown in its place.",
@@ -101,8 +101,11 @@ void AppDelegate::libraryChangedOutside() {
 std::optional<std::string> AppDelegate::keepStoredAside() {
     auto& prefs = platform_.preferences;
     std::optional<std::string> where = std::string();
+    // Free, the stored file is the library shown: a copy of it before it is replaced.
+    const auto why = storeState_ == StoreState::Free ? platform::Aside::BeforeReplace
+                                                     : platform::Aside::Unreadable;
     if (prefs.readData(kLibraryKey).state != platform::ReadOutcome::State::Absent)
-        where = prefs.keepAside(kLibraryKey);
+        where = prefs.keepAside(kLibraryKey, why);
     // Once a copy is safe (or there is nothing), the stored value may be written over.
     if (where) storeState_ = StoreState::Free;
     return where;
@@ -150,6 +153,11 @@ void AppDelegate::librarySaved(const platform::WriteOutcome& outcome) {
                   kSaveNoticeId});
         return;
     }
+    if (!outcome.keptAside.empty())
+        tellUser({Notice::Kind::Info, "Another program had changed the library",
+                  "Its version was kept as " + outcome.keptAside +
+                      "; the library shown here was saved in its place.",
+                  kStoreNoticeId});
     if (std::exchange(saveFailing_, false))
         tellUser({Notice::Kind::Info, "Saved", "Your library is saved again.", kSaveNoticeId});
 }

@@ -20,8 +20,17 @@ struct ReadOutcome {
 // What a write did.
 struct WriteOutcome {
     bool ok = false;
-    std::string error;     // why not, in words, when not ok
-    bool inPlace = false;  // written over the file itself: no temporary file could be made beside it
+    std::string error;  // why not, in words, when not ok
+    // Where the stored value found in place was kept, when another program
+    // had changed it since this one last read or wrote it (so it was not
+    // dropped); empty when what was replaced was ours.
+    std::string keptAside;
+};
+
+// Why a stored value is copied aside; it names the copy.
+enum class Aside {
+    Unreadable,     // it cannot be read, and is about to be written over
+    BeforeReplace,  // it is readable, and the user replaces it whole
 };
 
 // Bytes to store, made away from the main thread; `error` says why there
@@ -48,7 +57,9 @@ public:
         return std::move(read.bytes);
     }
     // Replaces the key's value with bytes, atomically, through a symbolic link
-    // to wherever it points (the link stays a link).
+    // to wherever it points (the link stays a link). The library's value is
+    // dropped only when it is what this object last read or wrote: another
+    // program's version is kept aside and the outcome says where.
     virtual WriteOutcome setData(const std::string& key, const std::string& bytes) = 0;
     // Stores what `encode` makes as setData does, but on a worker thread, so
     // the main thread never waits on the disk. Writes run one at a time in
@@ -65,10 +76,11 @@ public:
     virtual bool setString(const std::string& key, const std::string& value) = 0;
 
     // Copies whatever the key holds to a new place beside it, completely and
-    // durably, so that a value the program cannot read survives being replaced.
-    // Gives a description of where it went (a path or a key), or nothing when
-    // there was nothing to keep or the copy failed (then nothing was changed).
-    virtual std::optional<std::string> keepAside(const std::string& key) = 0;
+    // durably, so that the value survives being replaced. Gives a description
+    // of where it went (a path or a key), or nothing when there was nothing
+    // to keep or the copy failed (then nothing was changed). Only the newest
+    // few copies kept before a replace are kept; other copies stay.
+    virtual std::optional<std::string> keepAside(const std::string& key, Aside why) = 0;
 
     // Why this instance must not write at all (another instance holds the
     // store); nothing when it may. Writes refuse while this holds.

@@ -61,11 +61,12 @@ TEST_F(Preferences, AFolderThatCannotBeMadeRefusesWritesInWords) {
 
 TEST_F(Preferences, KeepAsideCopiesAndNeverOverwritesAnEarlierCopy) {
     FilePreferences prefs(root.string());
-    EXPECT_FALSE(prefs.keepAside("shortcutGroups"));  // nothing stored
+    // nothing stored
+    EXPECT_FALSE(prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable));
     ASSERT_TRUE(prefs.setData("shortcutGroups", "first {broken").ok);
-    auto first = prefs.keepAside("shortcutGroups");
+    auto first = prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable);
     ASSERT_TRUE(prefs.setData("shortcutGroups", "second {broken").ok);
-    auto second = prefs.keepAside("shortcutGroups");
+    auto second = prefs.keepAside("shortcutGroups", vantarel::platform::Aside::Unreadable);
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_EQ(readFile(*first), "first {broken");

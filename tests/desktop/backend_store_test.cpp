@@ -50,9 +50,10 @@ TEST_F(Store, WritesGoThroughLinksToWhereTheyLeadAndTheLinksStay) {
                                                  fs::perms::group_read);
         }
         FilePreferences prefs((base / "store").string());
+        (void)prefs.readData(kLibrary);  // as the program does before it writes
         const auto wrote = prefs.setData(kLibrary, "new");
         EXPECT_TRUE(wrote.ok) << wrote.error;
-        EXPECT_FALSE(wrote.inPlace);
+        EXPECT_EQ(wrote.keptAside, "");
         for (const auto& [link, says] : c.links) EXPECT_TRUE(fs::is_symlink(base / link)) << link;
         EXPECT_EQ(readFile(base / c.target), "new");
         EXPECT_EQ(prefs.dataForKey(kLibrary), "new");
@@ -117,7 +118,7 @@ TEST_F(Store, WhatIsNoFileInPlaceOfTheLibraryIsToldNeverOpenedAndLeftAlone) {
         EXPECT_EQ(read.state, ReadOutcome::State::Unreadable);
         EXPECT_EQ(read.reason, c.reason);
         EXPECT_EQ(backup.state, ReadOutcome::State::Unreadable);
-        EXPECT_FALSE(prefs.keepAside(kLibrary));
+        EXPECT_FALSE(prefs.keepAside(kLibrary, vantarel::platform::Aside::Unreadable));
         const auto wrote = prefs.setData(kLibrary, "[]");
         EXPECT_FALSE(wrote.ok);
         EXPECT_NE(wrote.error.find(c.error), std::string::npos) << wrote.error;
@@ -127,44 +128,31 @@ TEST_F(Store, WhatIsNoFileInPlaceOfTheLibraryIsToldNeverOpenedAndLeftAlone) {
     }
 }
 
-// A folder we may not add to, holding a library we may write: written in
-// place, or not at all when the file is not ours to write either.
-TEST_F(Store, AFolderWeMayNotAddToIsWrittenInPlace) {
-    struct Case {
-        const char* what;
-        std::string old;
-        fs::perms fileMode;
-        bool ok;
-    };
-    const Case cases[] = {
-        {"longer than before", "[1]", fs::perms(0666), true},
-        {"shorter than before", "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]", fs::perms(0666), true},
-        {"a file we may not write", "[1]", fs::perms(0444), false},
-    };
+// A folder we may not add to is not written at all, not even a file in it
+// we may write: rewritten in place, a crash could leave neither version.
+TEST_F(Store, AFolderWeMayNotAddToIsNotWrittenAtAll) {
+    const fs::path locks = root / "locks";
+    fs::create_directories(locks);
     fs::permissions(root, fs::perms(0755));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path folder = root / c.what;
+    fs::permissions(locks, fs::perms(0777));
+    for (const auto mode : {fs::perms(0666), fs::perms(0444)}) {
+        const fs::path folder = root / std::to_string(static_cast<int>(mode));
         fs::create_directories(folder);
-        writeFile(folder / "library.json", c.old);
-        fs::permissions(folder / "library.json", c.fileMode);
+        writeFile(folder / "library.json", "[1]");
+        fs::permissions(folder / "library.json", mode);
         fs::permissions(folder, fs::perms(0555));
         const auto answer = inChild([&] {
-            FilePreferences prefs(folder.string());
+            FilePreferences prefs(folder.string(), locks.string());
+            (void)prefs.readData(kLibrary);
             const auto wrote = prefs.setData(kLibrary, "[\"new\"]");
-            return std::string(wrote.ok ? "ok" : "failed") + (wrote.inPlace ? " in place" : "") +
-                   "|" + wrote.error;
+            return std::string(wrote.ok ? "ok" : "failed") + "|" + wrote.error;
         }, true);
         if (!answer) GTEST_SKIP() << "cannot run a child as an unprivileged user";
         fs::permissions(folder, fs::perms(0755));
-        if (c.ok) {
-            EXPECT_EQ(*answer, "ok in place|");
-            EXPECT_EQ(readFile(folder / "library.json"), "[\"new\"]");
-        } else {
-            EXPECT_EQ(*answer, "failed|Could not write " + (folder / "library.json").string() +
-                                   ": Permission denied");
-            EXPECT_EQ(readFile(folder / "library.json"), c.old);
-        }
+        EXPECT_EQ(*answer, "failed|Could not write " + (folder / "library.json").string() +
+                               ": its folder " + folder.string() +
+                               " cannot be written (Permission denied)");
+        EXPECT_EQ(readFile(folder / "library.json"), "[1]");
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"library.json"});
     }
 }
@@ -191,9 +179,9 @@ TEST_F(Store, OnlyOurOwnOldTemporaryFilesAreRemovedAtStart) {
     fs::last_write_time(root / "store" / ".library.json.DiR123.tmp", old);
 
     {  // Another instance holds the folder: its files are not ours to touch.
-        vantarel::gtk::StoreLock other((root / "store").string());
+        vantarel::gtk::StoreLock other((root / "store").string(), (root / "locks").string());
         ASSERT_FALSE(other.claim());
-        FilePreferences blocked((root / "store").string());
+        FilePreferences blocked((root / "store").string(), (root / "locks").string());
         for (const auto& name : removed) EXPECT_TRUE(fs::exists(root / name)) << name;
     }
     FilePreferences prefs((root / "store").string());
@@ -225,27 +213,19 @@ TEST_F(Store, BackupsAreReadAndWrittenTheSameWay) {
 std::string bigLibrary(size_t size, char fill) { return "[\"" + std::string(size, fill) + "\"]"; }
 
 TEST_F(SmallDisk, AFullDiskLeavesTheOldLibraryWholeAndNoTemporaryFile) {
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
-        const fs::path folder = disk / (inPlace ? "in-place" : "atomic");
-        const std::string old = bigLibrary(16000, 'o');
-        ASSERT_TRUE(FilePreferences(folder.string()).setData(kLibrary, old).ok);
-        if (inPlace) {
-            fs::permissions(folder / "library.json", fs::perms(0666));
-            fs::permissions(folder, fs::perms(0555));
-        }
-        fill();
-        const auto answer = inChild([&] {
-            const auto wrote = FilePreferences(folder.string()).setData(kLibrary, bigLibrary(30000, 'n'));
-            return std::string(wrote.ok ? "ok" : "failed") + "|" + wrote.error;
-        }, inPlace);
-        if (!answer) GTEST_SKIP() << "cannot run a child as an unprivileged user";
-        EXPECT_EQ(*answer, "failed|Could not write " + (folder / "library.json").string() +
+    const fs::path folder = disk / "vantarel";
+    const std::string old = bigLibrary(16000, 'o');
+    ASSERT_TRUE(FilePreferences(folder.string()).setData(kLibrary, old).ok);
+    fill();
+    FilePreferences prefs(folder.string());
+    (void)prefs.readData(kLibrary);
+    const auto wrote = prefs.setData(kLibrary, bigLibrary(30000, 'n'));
+    EXPECT_FALSE(wrote.ok);
+    EXPECT_EQ(wrote.error, "Could not write " + (folder / "library.json").string() +
                                ": No space left on device");
-        EXPECT_TRUE(readFile(folder / "library.json") == old) << "the old library was changed";
-        EXPECT_EQ(temporariesBelow(disk), std::set<std::string>{});
-        unfill();
-    }
+    EXPECT_TRUE(readFile(folder / "library.json") == old) << "the old library was changed";
+    EXPECT_EQ(temporariesBelow(disk), std::set<std::string>{});
+    unfill();
 }
 
 TEST_F(SmallDisk, KeepingAsideOnAFullDiskLeavesNoPartialCopy) {
@@ -254,11 +234,11 @@ TEST_F(SmallDisk, KeepingAsideOnAFullDiskLeavesNoPartialCopy) {
     const std::string broken = bigLibrary(24000, 'b') + "{";
     ASSERT_TRUE(prefs.setData(kLibrary, broken).ok);
     fill();
-    EXPECT_FALSE(prefs.keepAside(kLibrary));
+    EXPECT_FALSE(prefs.keepAside(kLibrary, vantarel::platform::Aside::Unreadable));
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{".lock", "library.json"}));
     EXPECT_TRUE(readFile(folder / "library.json") == broken) << "the library was changed";
     unfill();
-    const auto kept = prefs.keepAside(kLibrary);
+    const auto kept = prefs.keepAside(kLibrary, vantarel::platform::Aside::Unreadable);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(readFile(*kept) == broken) << "the copy differs";
 }

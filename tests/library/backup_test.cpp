@@ -94,6 +94,9 @@ TEST_F(BackupTest, ReplaceKeepsTheOldLibraryAsideAndUndoRestoresItByteForByte) {
     ASSERT_EQ(app->groups.size(), 1u);
     ASSERT_EQ(fp.preferences.keptAside.size(), 1u);
     EXPECT_EQ(fp.preferences.keptAside.begin()->second, fake::PrefValue{fake::Bytes{before}});
+    EXPECT_TRUE(fp.preferences.keptAside.begin()->first.starts_with(
+        std::string(kLibraryKey) + ".before-replace-"))
+        << "named for what it is: a readable library kept before a replace";
 
     app->boardPageReady();  // the redrawn page has loaded
     const auto notice = boardNotices().at(0);

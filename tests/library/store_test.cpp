@@ -195,6 +195,24 @@ TEST_F(StoreTest, OutsideEditDuringAQuestionIsNotLost) {
     EXPECT_EQ(stored(), app->groups);
 }
 
+// An edit landing before the watch tells of it is found by the write itself.
+TEST_F(StoreTest, AnOutsideVersionTheWriteFindsIsKeptAsideAndTold) {
+    launchWith(sampleLibrary());
+    const std::string theirs = *encodeLibrary({makeGroup("Elsewhere", 7, 7)});
+    fp.preferences.values[kLibraryKey] = fake::Bytes{theirs};
+    app->moveGroup("A", 1, 1);
+    ASSERT_EQ(fp.preferences.keptAside.size(), 1u);
+    const auto& [where, kept] = *fp.preferences.keptAside.begin();
+    EXPECT_EQ(kept, fake::PrefValue{fake::Bytes{theirs}});
+    EXPECT_EQ(stored(), app->groups);
+    int told = 0;
+    for (const auto& notice : boardNotices())
+        told += notice["detail"].get<std::string>().find(where) != std::string::npos;
+    EXPECT_EQ(told, 1);
+    app->moveGroup("A", 2, 2);
+    EXPECT_EQ(fp.preferences.keptAside.size(), 1u) << "our own version is not kept";
+}
+
 TEST_F(StoreTest, UnreadableOutsideEditIsKeptAsideBeforeTheNextSave) {
     launchWith(sampleLibrary());
     fp.preferences.changeOutside(kLibraryKey, "half written {");

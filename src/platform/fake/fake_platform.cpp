@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "library/store.h"
+
 namespace vantarel::fake {
 
 // --- preferences ---
@@ -21,16 +23,26 @@ platform::ReadOutcome FakePreferences::readData(const std::string& key) {
     if (auto* bytes = std::get_if<Bytes>(&it->second)) {
         out.state = platform::ReadOutcome::State::Ok;
         out.bytes = bytes->value;
+        lastKnown[key] = bytes->value;
     }
     return out;
 }
 
 platform::WriteOutcome FakePreferences::setData(const std::string& key, const std::string& bytes) {
-    if (blockedBecause) return {false, *blockedBecause, false};
-    if (failWrites) return {false, failReason, false};
+    if (blockedBecause) return {false, *blockedBecause, {}};
+    if (failWrites) return {false, failReason, {}};
     ++writes;
+    platform::WriteOutcome out{true, "", {}};
+    const auto known = lastKnown.find(key);
+    const auto there = values.find(key);
+    const auto* found = there == values.end() ? nullptr : std::get_if<Bytes>(&there->second);
+    if (key == kLibraryKey && known != lastKnown.end() && found && found->value != known->second) {
+        out.keptAside = key + ".outside-edit-" + std::to_string(keptAside.size() + 1);
+        keptAside[out.keptAside] = *found;
+    }
     values[key] = Bytes{bytes};
-    return {true, "", false};
+    lastKnown[key] = bytes;
+    return out;
 }
 
 void FakePreferences::setDataInBackground(
@@ -61,7 +73,7 @@ int FakePreferences::runPendingWrites() {
 void FakePreferences::write(PendingWrite job) {
     auto encoded = job.encode();
     const auto outcome = encoded.bytes ? setData(job.key, *encoded.bytes)
-                                       : platform::WriteOutcome{false, encoded.error, false};
+                                       : platform::WriteOutcome{false, encoded.error, {}};
     if (job.done) job.done(outcome);
 }
 
@@ -84,11 +96,14 @@ bool FakePreferences::setString(const std::string& key, const std::string& value
     return true;
 }
 
-std::optional<std::string> FakePreferences::keepAside(const std::string& key) {
+std::optional<std::string> FakePreferences::keepAside(const std::string& key, platform::Aside why) {
     if (failKeepAside || unreadable.count(key)) return std::nullopt;
     auto it = values.find(key);
     if (it == values.end()) return std::nullopt;
-    const std::string name = key + ".unreadable-" + std::to_string(keptAside.size() + 1);
+    const std::string name = key +
+                             (why == platform::Aside::BeforeReplace ? ".before-replace-"
+                                                                    : ".unreadable-") +
+                             std::to_string(keptAside.size() + 1);
     keptAside[name] = it->second;
     return name;
 }
@@ -116,12 +131,12 @@ platform::ReadOutcome FakeFiles::readFile(const std::string& path) {
 
 platform::WriteOutcome FakeFiles::writeFile(const std::string& path, const std::string& bytes) {
     written.push_back(path);
-    if (failWritesWith) return {false, *failWritesWith, false};
+    if (failWritesWith) return {false, *failWritesWith, {}};
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
-    if (!out) return {false, "cannot write " + path, false};
-    return {true, "", false};
+    if (!out) return {false, "cannot write " + path, {}};
+    return {true, "", {}};
 }
 
 // --- resources ---

@@ -37,7 +37,8 @@ public:
     platform::WriteOutcome setData(const std::string& key, const std::string& bytes) override;
     std::optional<std::string> stringForKey(const std::string& key) override;
     bool setString(const std::string& key, const std::string& value) override;
-    std::optional<std::string> keepAside(const std::string& key) override;
+    // Named "<key>.unreadable-N" or "<key>.before-replace-N".
+    std::optional<std::string> keepAside(const std::string& key, platform::Aside why) override;
     std::optional<std::string> writeBlocked() override { return blockedBecause; }
     void watch(const std::string& key, std::function<void()> changed) override {
         watchers[key] = std::move(changed);
@@ -57,6 +58,10 @@ public:
     std::size_t pendingWrites() const { return pending_.size(); }
     // What another program would do: store bytes under the key and let the watcher know.
     void changeOutside(const std::string& key, const std::string& bytes);
+    // As the real store does, a write finding the library's bytes other than
+    // what was last read or written keeps them in keptAside, as
+    // "<key>.outside-edit-N", and says so in its outcome.
+    std::map<std::string, std::string> lastKnown;
 
 private:
     struct PendingWrite {

@@ -80,45 +80,6 @@ bool writeTemporary(const std::string& folder, const std::string& forName, const
     return false;
 }
 
-// For a folder we may not add to: the file itself, rewritten and cut to
-// length. Room for the new length is taken first, so a full disk fails
-// before a byte of the old content is lost.
-platform::WriteOutcome writeInPlace(const std::string& target, const std::string& bytes) {
-    platform::WriteOutcome out;
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        out.error = failure(target, errno);
-        return out;
-    }
-    struct stat old {};
-    int error = fstat(fd, &old) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(old.st_mode)) {
-        close(fd);
-        out.error = target + " is not a regular file";
-        return out;
-    }
-    const auto length = static_cast<off_t>(bytes.size());
-    if (error == 0 && length > old.st_size) {
-        error = posix_fallocate(fd, 0, length);
-        if (error == EOPNOTSUPP || error == EINVAL) {
-            error = 0;  // no way to reserve: write and see
-        } else if (error != 0) {
-            (void)!ftruncate(fd, old.st_size);  // whatever it grew by, the old content ends there
-        }
-    }
-    if (error == 0 && !(writeAll(fd, bytes, 0) && ftruncate(fd, length) == 0 && fsync(fd) == 0)) {
-        error = errno;
-    }
-    close(fd);
-    if (error != 0) {
-        out.error = failure(target, error);
-        return out;
-    }
-    out.ok = true;
-    out.inPlace = true;
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> resolveLinks(const std::string& path, std::string* error) {
@@ -135,7 +96,8 @@ std::optional<std::string> resolveLinks(const std::string& path, std::string* er
     return std::nullopt;
 }
 
-platform::WriteOutcome writeAtomically(const std::string& path, const std::string& bytes) {
+platform::WriteOutcome writeAtomically(const std::string& path, const std::string& bytes,
+                                       const ReplaceCheck* check) {
     platform::WriteOutcome out;
     const auto target = resolveLinks(path, &out.error);
     if (!target) return out;
@@ -154,13 +116,19 @@ platform::WriteOutcome writeAtomically(const std::string& path, const std::strin
     const mode_t mode = exists ? (old.st_mode & 07777) : 0600;
     if (!writeTemporary(folder, nameOf(*target), bytes, mode, temporary)) {
         const int error = errno;
-        // A folder we may not add to, holding a file we may write.
-        if (exists && (error == EACCES || error == EPERM)) return writeInPlace(*target, bytes);
-        out.error = failure(*target, error);
+        // Written over in place, a crash could leave a mix of old and new.
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            out.error = "Could not write " + *target + ": its folder " + folder +
+                        " cannot be written (" + g_strerror(error) + ")";
+        } else {
+            out.error = failure(*target, error);
+        }
         return out;
     }
-    if (g_rename(temporary.c_str(), target->c_str()) != 0) {
-        out.error = failure(*target, errno);
+    const bool placed = check ? swapIn(temporary, *target, *check, out)
+                              : g_rename(temporary.c_str(), target->c_str()) == 0;
+    if (!placed) {
+        if (out.error.empty()) out.error = failure(*target, errno);
         g_unlink(temporary.c_str());
         return out;
     }

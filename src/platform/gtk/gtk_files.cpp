@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "library/file_io.h"
 #include "platform/gtk/gtk_atomic_write.h"
 
 namespace vantarel::gtk {
@@ -45,6 +46,11 @@ ReadOutcome readRegularFile(const std::string& path, const std::string& name, of
         close(fd);
         return S_ISREG(st.st_mode) ? failed(name, error) : notRegular(name, st.st_mode);
     }
+    // Measured before anything is reserved: a sparse file can claim any size.
+    if (static_cast<std::uint64_t>(st.st_size) > kMostStoredBytes) {
+        close(fd);
+        return unreadable(tooLargeReason(name, static_cast<std::uint64_t>(st.st_size)));
+    }
     ReadOutcome out;
     out.bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
@@ -58,6 +64,11 @@ ReadOutcome readRegularFile(const std::string& path, const std::string& name, of
         }
         if (got == 0) break;
         out.bytes.append(buffer, static_cast<size_t>(got));
+        // Still growing while read.
+        if (out.bytes.size() > kMostStoredBytes) {
+            close(fd);
+            return unreadable(tooLargeReason(name, out.bytes.size()));
+        }
     }
     close(fd);
     if (size) *size = st.st_size;

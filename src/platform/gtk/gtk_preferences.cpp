@@ -12,6 +12,7 @@
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_atomic_write.h"
 #include "platform/gtk/gtk_files.h"
+#include "platform/gtk/gtk_kept_copies.h"
 
 namespace vantarel::gtk {
 namespace {
@@ -44,12 +45,9 @@ std::string fileName(const std::string& key) {
     return key == kLibraryKey ? kLibraryFile : escapeKey(key) + kDataSuffix;
 }
 
-std::string timestamp() {
-    GDateTime* now = g_date_time_new_now_local();
-    std::string text = takeString(g_date_time_format(now, "%Y%m%d-%H%M%S"));
-    g_date_time_unref(now);
-    return text;
-}
+constexpr const char* kOutsideEdit = ".outside-edit-";
+constexpr const char* kBeforeReplace = ".before-replace-";
+constexpr const char* kUnreadable = ".unreadable-";
 
 // Tells our own content from another program's change, nothing more: the
 // size and a fast 64-bit hash. A cryptographic digest of a big library held
@@ -75,6 +73,14 @@ bool ourFile(const std::string& name) {
 
 std::string folderOf(const std::string& path) { return takeString(g_path_get_dirname(path.c_str())); }
 
+std::string suffixOf(const std::string& key) { return key == kLibraryKey ? ".json" : kDataSuffix; }
+
+// The file name without its suffix: what copies of it are named after.
+std::string stemOf(const std::string& key) {
+    const std::string name = fileName(key);
+    return name.substr(0, name.size() - suffixOf(key).size());
+}
+
 }  // namespace
 
 std::string defaultPreferencesFolder() {
@@ -95,9 +101,9 @@ struct FilePreferences::Write {
     std::optional<FileIdentity> identity;
 };
 
-FilePreferences::FilePreferences(std::string folder)
+FilePreferences::FilePreferences(std::string folder, std::string lockFolder)
     : folder_(std::move(folder)),
-      lock_(folder_),
+      lock_(folder_, std::move(lockFolder)),
       writer_(g_thread_pool_new(runWrite, nullptr, 1, FALSE, nullptr)),
       self_(std::make_shared<FilePreferences*>(this)) {
     (void)claim();
@@ -147,7 +153,7 @@ void FilePreferences::runWrite(gpointer data, gpointer) {
         if (!encoded.bytes) {
             out.error = encoded.error;
         } else {
-            out = writeAtomically(write->path, *encoded.bytes);
+            out = write->from->write(write->key, *encoded.bytes);
             if (out.ok) {
                 write->fingerprint = fingerprintOf(*encoded.bytes);
                 write->identity = identityOf(write->path);
@@ -214,6 +220,30 @@ std::optional<std::string> FilePreferences::writeBlocked() { return claim(); }
 void FilePreferences::remember(const std::string& key, const ReadOutcome& read) {
     known_[key] = fingerprint(read);
     ownFile_.erase(key);
+    std::lock_guard<std::mutex> hold(replaceableMutex_);
+    replaceable_[key].read = read.state == ReadOutcome::State::Ok ? known_[key] : "";
+}
+
+platform::WriteOutcome FilePreferences::write(const std::string& key, const std::string& bytes) {
+    // Other keys hold only what this program writes.
+    if (key != kLibraryKey) return writeAtomically(dataPath(key), bytes);
+    const ReplaceCheck check{
+        [this, &key](const ReadOutcome& found) {
+            if (found.state != ReadOutcome::State::Ok) return false;
+            const std::string print = fingerprintOf(found.bytes);
+            std::lock_guard<std::mutex> hold(replaceableMutex_);
+            const Replaceable& known = replaceable_[key];
+            return print == known.read || print == known.written;
+        },
+        [&key](const std::string& folder, int attempt) {
+            return keptName(folder + "/" + stemOf(key), kOutsideEdit, suffixOf(key), attempt);
+        }};
+    auto out = writeAtomically(dataPath(key), bytes, &check);
+    if (out.ok) {
+        std::lock_guard<std::mutex> hold(replaceableMutex_);
+        replaceable_[key] = {"", fingerprintOf(bytes)};
+    }
+    return out;
 }
 
 ReadOutcome FilePreferences::readData(const std::string& key) {
@@ -229,7 +259,7 @@ platform::WriteOutcome FilePreferences::setData(const std::string& key, const st
         out.error = *blocked;
         return out;
     }
-    out = writeAtomically(dataPath(key), bytes);
+    out = write(key, bytes);
     if (out.ok) remember(key, {ReadOutcome::State::Ok, bytes, ""});
     return out;
 }
@@ -265,36 +295,40 @@ bool FilePreferences::setString(const std::string& key, const std::string& value
     return writeAtomically(settingsPath(), text).ok;
 }
 
-std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
+std::optional<std::string> FilePreferences::keepAside(const std::string& key, platform::Aside why) {
     const std::string path = dataPath(key);
     off_t size = 0;
     const auto read = readRegularFile(path, fileName(key), &size);
     if (read.state == ReadOutcome::State::Ok) {
         // Changed while being read: this copy would be neither version.
         if (read.bytes.size() != static_cast<size_t>(size)) return std::nullopt;
-        return keepCopy(key, read.bytes);
+        return keepCopy(key, read.bytes, why);
     }
     // Something that is no file at all stays where it is.
     if (read.state == ReadOutcome::State::Unreadable) return std::nullopt;
     if (auto value = stringForKey(key)) {
-        const std::string asideKey = key + ".unreadable-" + timestamp();
+        const char* kind = why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable;
+        const std::string asideKey = key + kind + timestamp();
         if (setString(asideKey, *value)) return asideKey;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> FilePreferences::keepCopy(const std::string& key,
-                                                     const std::string& bytes) {
-    const std::string name = fileName(key);
-    const std::string suffix = key == kLibraryKey ? ".json" : kDataSuffix;
-    const std::string stem = folder_ + "/" + name.substr(0, name.size() - suffix.size()) +
-                             ".unreadable-" + timestamp();
+                                                     const std::string& bytes,
+                                                     platform::Aside why) {
+    const bool replacing = why == platform::Aside::BeforeReplace;
     for (int attempt = 1; attempt < 100; ++attempt) {
-        std::string copy = stem;
-        if (attempt > 1) copy += '-' + std::to_string(attempt);
-        copy += suffix;
+        const std::string copy = keptName(folder_ + "/" + stemOf(key),
+                                           replacing ? kBeforeReplace : kUnreadable, suffixOf(key),
+                                           attempt);
         bool taken = false;
-        if (createDurably(copy, bytes, name, &taken)) return copy;
+        if (createDurably(copy, bytes, fileName(key), &taken)) {
+            if (replacing) {
+                pruneKept(folder_, stemOf(key) + kBeforeReplace, suffixOf(key), kKeptBeforeReplace);
+            }
+            return copy;
+        }
         if (!taken) return std::nullopt;
     }
     return std::nullopt;

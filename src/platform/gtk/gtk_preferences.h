@@ -22,7 +22,8 @@ namespace vantarel::gtk {
 // lock writes.
 class FilePreferences : public platform::Preferences {
 public:
-    explicit FilePreferences(std::string folder);
+    // `lockFolder` holds the machine's lock (see StoreLock).
+    explicit FilePreferences(std::string folder, std::string lockFolder = defaultLockFolder());
     ~FilePreferences() override;  // waits for the writes asked for
     FilePreferences(const FilePreferences&) = delete;
     FilePreferences& operator=(const FilePreferences&) = delete;
@@ -35,7 +36,7 @@ public:
     void waitForWrites() override;
     std::optional<std::string> stringForKey(const std::string& key) override;
     bool setString(const std::string& key, const std::string& value) override;
-    std::optional<std::string> keepAside(const std::string& key) override;
+    std::optional<std::string> keepAside(const std::string& key, platform::Aside why) override;
     std::optional<std::string> writeBlocked() override;
     // Data keys only: each has a file of its own to watch.
     void watch(const std::string& key, std::function<void()> changed) override;
@@ -46,13 +47,18 @@ public:
 
     // Temporary files a crash left behind are this old before they go.
     static constexpr int kStaleSeconds = 60;
+    // Copies kept before a replace: the newest this many stay.
+    static constexpr int kKeptBeforeReplace = 5;
 
 private:
     bool ensureFolder(std::string& error);
     // Takes the folder's lock; why not when another instance holds it.
     std::optional<std::string> claim();
     std::string settingsPath() const;
-    std::optional<std::string> keepCopy(const std::string& key, const std::string& bytes);
+    std::optional<std::string> keepCopy(const std::string& key, const std::string& bytes,
+                                        platform::Aside why);
+    // Writes as writeAtomically does; the library only over what this object knows.
+    platform::WriteOutcome write(const std::string& key, const std::string& bytes);
     // What was last read from or written to the key's file, to tell others' changes.
     void remember(const std::string& key, const platform::ReadOutcome& read);
     // The watch saw the key's file change: tells the watcher unless the
@@ -65,6 +71,16 @@ private:
     std::string folder_;
     StoreLock lock_;
     std::map<std::string, std::string> known_;  // key -> fingerprint
+
+    // What a write may drop without keeping it: the fingerprints of what was
+    // last read from the key's file and last written to it. The writer
+    // thread looks, the main thread tells what it read.
+    struct Replaceable {
+        std::string read;
+        std::string written;
+    };
+    std::mutex replaceableMutex_;
+    std::map<std::string, Replaceable> replaceable_;
     std::map<std::string, std::unique_ptr<FileWatch>> watches_;
     std::map<std::string, std::function<void()>> watchers_;
 

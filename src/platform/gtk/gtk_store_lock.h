@@ -4,25 +4,35 @@
 
 namespace vantarel::gtk {
 
-// One writer per configuration folder: an advisory lock on "<folder>/.lock"
-// held for as long as this object lives. Programs in other sessions (which
-// the single-instance check does not see) find it taken.
+// One writer per configuration folder, held for as long as this object
+// lives: an advisory lock on "<folder>/.lock", which programs in other
+// sessions (which the single-instance check does not see) find taken, and
+// one on a file in `lockFolder` named for the folder's real path, which
+// every instance on this machine takes too. Either is enough to exclude the
+// other instances, so a folder where ".lock" cannot be made (read-only, a
+// link in its place, no free inodes) still has one writer.
 class StoreLock {
 public:
-    explicit StoreLock(std::string folder);
+    StoreLock(std::string folder, std::string lockFolder);
     ~StoreLock();
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-    // Takes the lock unless held already. Why this instance must not write
-    // when another holds it; nothing when this one does, or when the folder
-    // cannot hold a lock at all (then the writes themselves tell what fails).
+    // Takes the locks unless held already. Nothing when this instance may
+    // write; why not when another instance holds either lock, or when
+    // neither can be made.
     std::optional<std::string> claim();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return held_; }
 
 private:
-    std::string path_;
-    int fd_ = -1;
+    std::string folder_;
+    std::string lockFolder_;
+    int inFolder_ = -1;
+    int onMachine_ = -1;
+    bool held_ = false;
 };
+
+// Where the machine's locks go: the user's runtime folder.
+std::string defaultLockFolder();
 
 }  // namespace vantarel::gtk
