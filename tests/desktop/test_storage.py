@@ -76,7 +76,8 @@ class StorageTest(ProgramCase):
         rng = random.Random(os.environ.get("VANTAREL_KILL_SEED", "kills"))
         stored, bases, kills, cut_short = START_X, [], 0, 0
         deadline = time.monotonic() + 90
-        while kills < 200 and time.monotonic() < deadline:
+        # At least 10 kills however slow the machine, more while time allows.
+        while kills < 10 or (kills < 200 and time.monotonic() < deadline):
             base = ROUND * (kills + 1)
             bases.append(base)
             self.stream_moves(program, base)
@@ -101,7 +102,6 @@ class StorageTest(ProgramCase):
             program.start()
             self.assertEqual(temporaries(program.folder), [], "left over from the kill")
         print(f"{kills} kills, {cut_short} in the middle of a save", file=sys.stderr)
-        self.assertGreaterEqual(kills, 10)
         self.assertEqual(self.check_stored(program, bases), stored)
 
     def test_a_second_program_in_another_session_may_not_write(self):
