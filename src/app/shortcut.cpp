@@ -123,7 +123,7 @@ void AppDelegate::showShortcutDialog() {
         dialogPage(platform_.resources, "shortcut-dialog",
                    {{"{{DIALOG_TITLE}}", "Shortcut"},
                     {"{{SHORTCUT_JSON}}", shortcutDialogJson(chordText(shortcut_), problem)}});
-    openDialog({480, 340}, "Shortcut", html);
+    openDialog({480, 232}, "Shortcut", html);
     // Given back while the dialog records, so that the keys reach it.
     shortcutDialogOpen_ = true;
     eventMonitor.reset();

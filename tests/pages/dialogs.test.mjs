@@ -628,3 +628,22 @@ describe('the templates', () => {
     }
   });
 });
+
+// A window cut to a small screen: the fields scroll between the heading and
+// the buttons, which stay in view.
+describe('a dialog shorter than what it holds', () => {
+  it('scrolls its fields and keeps Save and Cancel in view', async () => {
+    const pages = [['link', linkDialogHtml({ id: 'L-1', ...link('Notes', '📝', '#22c55e', 'Chrome', 'a\nb\nc\nd\ne\nf') }), 700],
+      ['group', groupDialogHtml(null), 500], ['narrow link', linkDialogHtml(null), 420]];
+    for (const [name, html, width] of pages) {
+      const { page, context } = await openPage(browser, html, { width, height: 260 });
+      const shown = await page.evaluate(() => {
+        const inView = (e) => { const r = e.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth; };
+        const f = document.querySelector('form');
+        return { save: inView(document.getElementById('save')), cancel: inView(document.getElementById('cancel')), scrolls: f.scrollHeight > f.clientHeight, page: document.scrollingElement.scrollHeight <= innerHeight };
+      });
+      assert.deepEqual(shown, { save: true, cancel: true, scrolls: true, page: true }, name);
+      await context.close();
+    }
+  });
+});
