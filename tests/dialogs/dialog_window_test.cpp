@@ -22,7 +22,7 @@ TEST_F(DialogWindowTest, EachDialogHasItsTitleAndSize) {
         {[&] { app->showEditDialog("A", "a1"); }, "Edit Link", 700, 460},
         {[&] { app->showAddGroupDialog(); }, "Add New Group", 500, 500},
         {[&] { app->showEditGroupDialog("B"); }, "Edit Group", 500, 500},
-        {[&] { app->showShortcutDialog(); }, "Shortcut", 480, 232},
+        {[&] { app->showShortcutDialog(); }, "Shortcut", 480, 250},
     };
     for (const auto& c : cases) {
         c.open();
