@@ -96,7 +96,8 @@ class SmallScreenTest(ProgramCase):
         minimum, maximum = size_hints(window)
         self.assertIsNotNone(minimum, title)
         self.assertNotEqual(minimum, maximum, f"{title} can be resized")
-        self.assertLessEqual(minimum, tuple(content[2:]), title)
+        self.assertTrue(minimum[0] <= content[2] and minimum[1] <= content[3],
+                        f"{title}: minimum {minimum} within {content[2:]}")
         if os.environ.get("VANTAREL_SCREENSHOTS"):
             subprocess.run(["import", "-window", "root",
                             os.path.join(os.environ["VANTAREL_SCREENSHOTS"],

@@ -544,6 +544,12 @@ describe('the icon field', () => {
     }, '⭐'],
     // one insertion of several, as a paste makes (this page may not read the clipboard)
     ['several pasted at once: the first', (page) => page.keyboard.insertText(' 🎉🎈 party'), '🎉'],
+    ['composed with an input method: left whole while composing, then the first', async (page) => {
+      const ime = await page.context().newCDPSession(page);
+      await ime.send('Input.imeSetComposition', { text: 'xy', selectionStart: 2, selectionEnd: 2 });
+      assert.equal(await page.inputValue('#icon'), '🔗xy', 'untouched while composing');
+      await ime.send('Input.insertText', { text: '🎉🎈' });
+    }, '🎉'],
     ['a blank typed: the glyph stays', (page) => page.keyboard.type(' '), '🔗'],
     ['emptied: nothing', async (page) => { await page.keyboard.press('Backspace'); await page.keyboard.press('Backspace'); }, ''],
   ];
