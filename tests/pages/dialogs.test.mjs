@@ -9,8 +9,8 @@ let browser, close;
 before(async () => ({ browser, close } = await launch()));
 after(async () => close && close());
 
-const LINK_SIZE = { width: 700, height: 580 };
-const GROUP_SIZE = { width: 500, height: 620 };
+const LINK_SIZE = { width: 700, height: 460 };
+const GROUP_SIZE = { width: 500, height: 500 };
 
 // The script text the app evaluates to answer a picker: each argument a
 // single-quoted literal with backslashes doubled first, then single quotes escaped.
