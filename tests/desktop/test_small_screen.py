@@ -23,14 +23,18 @@ OPENBOX_MARGINS = f"""<?xml version="1.0" encoding="UTF-8"?>
 """
 # Where the page's buttons are, in the page's own viewport.
 BUTTONS = """(() => {
-  const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const box = (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom];
+  };
   return { view: [innerWidth, innerHeight], save: box(document.getElementById('save')),
            cancel: box(document.getElementById('cancel')) };
 })()"""
 
 
 def window_id(title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            f"^{re.escape(title)}$"],
                            capture_output=True, text=True, timeout=10).stdout.split()
     return found[0] if len(found) == 1 else None
 
@@ -44,6 +48,15 @@ def size_hints(window):
         found = re.search(rf"program specified {name} size: (\d+) by (\d+)", text)
         return (int(found.group(1)), int(found.group(2))) if found else None
     return hint("minimum"), hint("maximum")
+
+
+def screenshot(name):
+    """The whole screen as a person sees it, into $VANTAREL_SCREENSHOTS when set."""
+    folder = os.environ.get("VANTAREL_SCREENSHOTS")
+    if folder:
+        subprocess.run(["import", "-window", "root",
+                        os.path.join(folder, name.replace(" ", "-") + ".png")],
+                       check=True, timeout=30)
 
 
 class SmallScreenTest(ProgramCase):
@@ -98,10 +111,7 @@ class SmallScreenTest(ProgramCase):
         self.assertNotEqual(minimum, maximum, f"{title} can be resized")
         self.assertTrue(minimum[0] <= content[2] and minimum[1] <= content[3],
                         f"{title}: minimum {minimum} within {content[2:]}")
-        if os.environ.get("VANTAREL_SCREENSHOTS"):
-            subprocess.run(["import", "-window", "root",
-                            os.path.join(os.environ["VANTAREL_SCREENSHOTS"],
-                                         title.replace(" ", "-") + ".png")], check=True, timeout=30)
+        screenshot(title)
         program.post({"action": "cancel"}, target="dialog")
         wait_for(lambda: not window_id(title), what=f"the {title} dialog to close")
 
@@ -148,10 +158,7 @@ class SmallScreenTest(ProgramCase):
             return others[0] if len(others) == 1 else None
         window = wait_for(question_window, what="the import question's window")
         self.assert_inside_work_area(window, "the import question")
-        if os.environ.get("VANTAREL_SCREENSHOTS"):
-            subprocess.run(["import", "-window", "root",
-                            os.path.join(os.environ["VANTAREL_SCREENSHOTS"], "import.png")],
-                           check=True, timeout=30)
+        screenshot("the import question")
         subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=10)
 
 
