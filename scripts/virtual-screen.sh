@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a private virtual screen (Xvfb, 1280x800) and ends the
-# screen with it: virtual-screen.sh <command> [arguments...]
+# Runs a command on a private virtual screen (Xvfb, 1280x800, or the
+# VANTAREL_SCREEN_SIZE given, such as 1024x600) and ends the screen with it:
+# virtual-screen.sh <command> [arguments...]
 # The server picks a free display itself (-displayfd), so parallel runs cannot
 # race for one, and the command starts only once a client has connected: a
 # command started a moment too early (seen with xvfb-run on a loaded machine)
@@ -30,7 +31,7 @@ touch "$XAUTHORITY"
 xauth -q add :0 . "$cookie"
 
 mkfifo "$dir/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -auth "$XAUTHORITY" \
+Xvfb -displayfd 3 -screen 0 "${VANTAREL_SCREEN_SIZE:-1280x800}x24" -nolisten tcp -auth "$XAUTHORITY" \
   3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 number=

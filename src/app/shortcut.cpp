@@ -123,7 +123,8 @@ void AppDelegate::showShortcutDialog() {
         dialogPage(platform_.resources, "shortcut-dialog",
                    {{"{{DIALOG_TITLE}}", "Shortcut"},
                     {"{{SHORTCUT_JSON}}", shortcutDialogJson(chordText(shortcut_), problem)}});
-    openDialog({480, 340}, "Shortcut", html);
+    // As tall as what it holds with a problem told under the field.
+    openDialog({480, 250}, "Shortcut", html);
     // Given back while the dialog records, so that the keys reach it.
     shortcutDialogOpen_ = true;
     eventMonitor.reset();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/app_delegate.h"
 #include "dialogs/dialog_handler.h"
 
@@ -10,8 +12,11 @@ struct DialogKind {
     const char* editTitle;
 };
 
-constexpr DialogKind kLinkDialog{{700, 580}, "Add New Link", "Edit Link"};
-constexpr DialogKind kGroupDialog{{500, 620}, "Add New Group", "Edit Group"};
+// As large as what each holds, with a little to spare for a larger font.
+constexpr DialogKind kLinkDialog{{700, 460}, "Add New Link", "Edit Link"};
+constexpr DialogKind kGroupDialog{{500, 500}, "Add New Group", "Edit Group"};
+// Room for the buttons of the widest footer and a field or two above them.
+constexpr platform::Size kDialogMinSize{420, 260};
 
 }  // namespace
 
@@ -23,11 +28,15 @@ void AppDelegate::openDialog(platform::Size size, const std::string& title,
     options.contentSize = size;
     options.title = title;
     options.closable = false;
-    options.resizable = false;
+    // Resizable, its fields scrolling between the heading and the buttons: the
+    // backend cuts the size to the screen it opens on.
+    options.resizable = true;
     options.miniaturizable = false;
     auto& windows = platform_.windows;
     dialogWindow = windows.createWindow(options);
     dialogWindow->setTitle(options.title);
+    dialogWindow->setMinSize({std::min(size.width, kDialogMinSize.width),
+                              std::min(size.height, kDialogMinSize.height)});
     dialogWebView = windows.createWebView(*dialogWindow, kScriptHandlerName,
                                               *dialogHandler, webView.get());
     dialogWebView->loadHTMLString(html);

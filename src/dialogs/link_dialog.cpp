@@ -4,10 +4,11 @@
 
 namespace vantarel {
 
-// The Delete and Duplicate buttons of an edit dialog; the page defines the functions.
+// The Delete and Duplicate buttons of an edit dialog; the page acts on the
+// action each names, so the markup carries no script.
 inline constexpr const char* kEditButtons =
-    "<button class='btn btn-delete' onclick='deleteLink()'>Delete</button>"
-    "<button class='btn btn-duplicate' onclick='duplicateLink()'>Duplicate</button>";
+    "<button type='button' class='btn btn-delete' data-action='delete'>Delete</button>"
+    "<button type='button' class='btn btn-duplicate' data-action='duplicate'>Duplicate</button>";
 
 void AppDelegate::showAddDialog(const std::string& groupId) {
     currentGroupId = groupId;

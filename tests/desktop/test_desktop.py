@@ -63,7 +63,7 @@ class DesktopTest(ProgramCase):
         program.post({"action": "editLink", "groupId": "G1", "linkId": "L1"})
         dialog = wait_for(lambda: program.window("Edit Link"), what="the Edit Link window")
         self.assertTrue(dialog["visible"] and dialog["modal"] and dialog["transient"])
-        self.assertEqual((dialog["width"], dialog["height"]), (700, 580))
+        self.assertEqual((dialog["width"], dialog["height"]), (700, 460))
         wait_for(lambda: program.page_ready("dialog"), what="the dialog page")
         # The dialog's view shares the board's web process.
         self.assertEqual((before, web_processes()), (1, 1))

@@ -42,7 +42,7 @@ class WaylandTest(ProgramCase):
         dialog = self.open_link_dialog()
         self.assertTrue(dialog["modal"] and dialog["transient"])
         # The page's size, whatever the title bar and shadows GTK draws here.
-        self.assertEqual((dialog["width"], dialog["height"]), (700, 580))
+        self.assertEqual((dialog["width"], dialog["height"]), (700, 460))
         program.post({"action": "cancel"}, target="dialog")
         wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
                  what="the sheet to close")

@@ -10,6 +10,7 @@ protected:
 };
 
 TEST_F(DialogWindowTest, EachDialogHasItsTitleAndSize) {
+    installTemplate("shortcut-dialog.html", "<title>{{DIALOG_TITLE}}</title>{{SHORTCUT_JSON}}");
     struct Case {
         std::function<void()> open;
         const char* title;
@@ -17,10 +18,11 @@ TEST_F(DialogWindowTest, EachDialogHasItsTitleAndSize) {
         int height;
     };
     const Case cases[] = {
-        {[&] { app->showAddDialog("A"); }, "Add New Link", 700, 580},
-        {[&] { app->showEditDialog("A", "a1"); }, "Edit Link", 700, 580},
-        {[&] { app->showAddGroupDialog(); }, "Add New Group", 500, 620},
-        {[&] { app->showEditGroupDialog("B"); }, "Edit Group", 500, 620},
+        {[&] { app->showAddDialog("A"); }, "Add New Link", 700, 460},
+        {[&] { app->showEditDialog("A", "a1"); }, "Edit Link", 700, 460},
+        {[&] { app->showAddGroupDialog(); }, "Add New Group", 500, 500},
+        {[&] { app->showEditGroupDialog("B"); }, "Edit Group", 500, 500},
+        {[&] { app->showShortcutDialog(); }, "Shortcut", 480, 250},
     };
     for (const auto& c : cases) {
         c.open();
@@ -29,7 +31,10 @@ TEST_F(DialogWindowTest, EachDialogHasItsTitleAndSize) {
         EXPECT_EQ(dialog().options.contentSize.width, c.width);
         EXPECT_EQ(dialog().options.contentSize.height, c.height);
         EXPECT_FALSE(dialog().options.closable);
-        EXPECT_FALSE(dialog().options.resizable);
+        // Resizable down to a minimum the backend cuts to the screen, not min == max.
+        EXPECT_TRUE(dialog().options.resizable);
+        EXPECT_EQ(dialog().minSize.width, 420);
+        EXPECT_EQ(dialog().minSize.height, std::min(c.height, 260));
         EXPECT_EQ(mainWindow().sheet, &dialog());
         EXPECT_EQ(dialogView()->handlerName, "vantarel");
         EXPECT_EQ(dialogView()->related, app->webView.get()) << "shares the board's web process";

@@ -1,11 +1,14 @@
+#include <fstream>
+#include <iterator>
+
 #include "support/fixture.h"
 
 namespace vantarel::testing {
 namespace {
 
 const char* kButtons =
-    "<button class='btn btn-delete' onclick='deleteLink()'>Delete</button>"
-    "<button class='btn btn-duplicate' onclick='duplicateLink()'>Duplicate</button>";
+    "<button type='button' class='btn btn-delete' data-action='delete'>Delete</button>"
+    "<button type='button' class='btn btn-duplicate' data-action='duplicate'>Duplicate</button>";
 
 std::string saveBody(const std::string& action, const std::string& title) {
     return R"({"action":")" + action + R"(","title":")" + title +
@@ -18,8 +21,7 @@ protected:
 };
 
 TEST_F(LinkDialogTest, PagesForAddingAndEditing) {
-    EXPECT_EQ(std::string(kButtons).size(), 147u);
-    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
+        EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
               "<title>Add New Link</title><script>L=null</script><div></div>");
     QuickLink link{"id1", "<!--<script>", "📁", "#fff", "Finder", "/a/b"};
     const std::string page = app->generateDialogHTML(link, true);
@@ -43,6 +45,39 @@ TEST_F(LinkDialogTest, BothDialogsTakeTheSharedStyleAndWorkWithoutIt) {
     removeTemplate("dialog-common.css");
     EXPECT_EQ(app->generateDialogHTML(std::nullopt, false), "<style></style>Add New Link");
     EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt), "<style></style>Add New Group");
+}
+
+// The pages the program ships, not a fixture's: the program decides the
+// title and the edit buttons even when the item's data could not be written.
+TEST_F(LinkDialogTest, TheShippedTemplatesShowAnEditWhoseDataCouldNotBeWritten) {
+    const std::string folder = VANTAREL_SOURCE_RESOURCES;
+    for (const char* name : {"dialog.html", "group-dialog.html", "dialog-common.css"}) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        installTemplate(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    QuickLink link{"id1", "bad \xff", "", "", "Finder", ""};  // cannot be encoded
+    LinkGroup group;
+    group.title = "bad \xff";
+    struct Case {
+        std::string page, title, buttons;
+    };
+    const Case cases[] = {
+        {app->generateDialogHTML(link, true), "Edit Link", kButtons},
+        {app->generateGroupDialogHTML(group), "Edit Group", ""},
+        {app->generateDialogHTML(std::nullopt, false), "Add New Link", ""},
+    };
+    for (const auto& c : cases) {
+        const auto has = [&](const std::string& text) {
+            return c.page.find(text) != std::string::npos;
+        };
+        EXPECT_TRUE(has("<title data-fill=\"title\">" + c.title + "</title>")) << c.title;
+        EXPECT_TRUE(has("<h1 id=\"dialog-title\" data-fill=\"title\">" + c.title + "</h1>"))
+            << c.title;
+        EXPECT_TRUE(has("data-fill=\"buttons\">" + c.buttons + "</div>")) << c.title;
+        EXPECT_TRUE(has("id=\"dialog-data\">null</script>")) << c.title;
+        EXPECT_FALSE(has("{{")) << c.title << ": a placeholder left unfilled";
+    }
 }
 
 TEST_F(LinkDialogTest, PlaceholderTextInALinkIsNotFilledAgain) {

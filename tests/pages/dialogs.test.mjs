@@ -2,15 +2,15 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link, pageJson,
+  launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link, pageJson, EDIT_BUTTONS,
 } from './harness.mjs';
 
 let browser, close;
 before(async () => ({ browser, close } = await launch()));
 after(async () => close && close());
 
-const LINK_SIZE = { width: 700, height: 580 };
-const GROUP_SIZE = { width: 500, height: 620 };
+const LINK_SIZE = { width: 700, height: 460 };
+const GROUP_SIZE = { width: 500, height: 500 };
 
 // The script text the app evaluates to answer a picker: each argument a
 // single-quoted literal with backslashes doubled first, then single quotes escaped.
@@ -379,7 +379,8 @@ describe('group dialog', () => {
     await page.fill('#icon', ' 🛠️ ');
     await page.fill('#bgColor', ' #f1f5f9 ');
     await page.click('#save');
-    assert.deepEqual(await posted(), [{ action: 'saveGroup', title: 'Tools', headerColor: '#1a202c', bgColor: ' #f1f5f9 ', icon: ' 🛠️ ' }]);
+    // the icon field keeps its one glyph, not the blanks around it
+    assert.deepEqual(await posted(), [{ action: 'saveGroup', title: 'Tools', headerColor: '#1a202c', bgColor: ' #f1f5f9 ', icon: '🛠️' }]);
     await context.close();
   });
 
@@ -429,7 +430,8 @@ describe('group dialog', () => {
 // and shows the next dialog of its kind in it (fillDialog with that dialog's
 // data, the text the data element would hold) instead of loading it anew.
 describe('a dialog page shown again', () => {
-  const showAgain = (page, data) => page.evaluate((text) => { parkDialog(); fillDialog(text); dialogShown(); }, data);
+  // the title and buttons come as the app's markup for the data-fill elements
+  const showAgain = (page, data, parts) => page.evaluate(([text, p]) => { parkDialog(); fillDialog(text, p); dialogShown(); }, [data, parts]);
   const state = (page) => page.evaluate(() => ({
     heading: document.getElementById('dialog-title').textContent,
     title: document.title,
@@ -457,6 +459,7 @@ describe('a dialog page shown again', () => {
         await page.evaluate(() => setPath('/srv/chosen'));
       },
       data: 'null',
+      parts: { title: 'Add New Link', buttons: '' },
       shows: { heading: 'Add New Link', title: 'Add New Link', editButtons: 0, ...blankError, pressed: ['Colour #3b82f6'] },
       values: { title: '', icon: '🔗', color: '#3b82f6', actionType: 'Finder', payload: '' },
       finish: async (page) => { await page.keyboard.type('Fresh'); await page.click('#save'); },
@@ -470,6 +473,7 @@ describe('a dialog page shown again', () => {
         await page.evaluate(() => setAppName('typed.desktop', 'Typed'));
       },
       data: pageJson({ id: 'L-2', ...hostile }),
+      parts: { title: 'Edit Link', buttons: EDIT_BUTTONS },
       shows: { heading: 'Edit Link', title: 'Edit Link', editButtons: 2, ...blankError, pressed: ['Icon 🗄️', 'Colour #ef4444'] },
       values: hostile,
       finish: (page) => page.click('.btn-delete'),
@@ -484,6 +488,7 @@ describe('a dialog page shown again', () => {
         await page.press('#title', 'Enter');
       },
       data: pageJson(tools),
+      parts: { title: 'Edit Group', buttons: '' },
       shows: { heading: 'Edit Group', title: 'Edit Group', editButtons: 0, ...blankError, pressed: ['Icon 🛠️', 'Colour #1e3a8a', 'Colour #f1f5f9'] },
       values: tools,
       finish: (page) => page.press('#title', 'Enter'),
@@ -496,7 +501,7 @@ describe('a dialog page shown again', () => {
       const { page, context, posted, clearPosted, errors, requests } = await c.open();
       await c.leave(page);
       await clearPosted();
-      await showAgain(page, c.data);
+      await showAgain(page, c.data, c.parts);
       assert.deepEqual(await state(page), c.shows, c.name);
       const values = await page.evaluate(() => Object.fromEntries(
         [...document.querySelectorAll('form .text')].map((e) => [e.id, e.value])
@@ -568,6 +573,133 @@ describe('a dialog whose record was removed meanwhile', () => {
       await page.click('#save');
       assert.deepEqual(await posted(), [c.nextPosts], c.name);
       assert.deepEqual(errors, [], c.name);
+      await context.close();
+    }
+  });
+});
+
+// The icon is one emoji, whatever is typed or pasted into the field.
+describe('the icon field', () => {
+  const FAMILY = '👨\u200d👩\u200d👧\u200d👦';
+  const dialogs = [['link', () => linkDialog({ id: 'L-1', ...link('Notes', '🔗', '#22c55e', 'Finder', '/srv') })],
+    ['group', () => groupDialog({ title: 'Servers', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🔗' })]];
+  // (what is done in the field holding 🔗, what it holds then)
+  const cases = [
+    ['an emoji typed after the one there', (page) => page.keyboard.type('😀'), '😀'],
+    ['a flag, typed half by half', (page) => page.keyboard.type('🇭🇺'), '🇭🇺'],
+    ['a joined family, typed piece by piece', (page) => page.keyboard.type(FAMILY), FAMILY],
+    ['a keycap and a skin tone', (page) => page.keyboard.type('👍🏽'), '👍🏽'],
+    ['typed with the caret put before the glyph', async (page) => {
+      await page.evaluate(() => document.getElementById('icon').setSelectionRange(0, 0));
+      await page.keyboard.type('⭐');
+    }, '⭐'],
+    // one insertion of several, as a paste makes (this page may not read the clipboard)
+    ['several pasted at once: the first', (page) => page.keyboard.insertText(' 🎉🎈 party'), '🎉'],
+    ['composed with an input method: left whole while composing, then the first', async (page) => {
+      const ime = await page.context().newCDPSession(page);
+      await ime.send('Input.imeSetComposition', { text: 'xy', selectionStart: 2, selectionEnd: 2 });
+      assert.equal(await page.inputValue('#icon'), '🔗xy', 'untouched while composing');
+      await ime.send('Input.insertText', { text: '🎉🎈' });
+    }, '🎉'],
+    ['a blank typed: the glyph stays', (page) => page.keyboard.type(' '), '🔗'],
+    ['emptied: nothing', async (page) => { await page.keyboard.press('Backspace'); await page.keyboard.press('Backspace'); }, ''],
+  ];
+  it('keeps one grapheme, replacing the one there on typing or pasting', async () => {
+    for (const [kind, open] of dialogs) {
+      for (const [name, act, holds] of cases) {
+        const { page, context, errors } = await open();
+        await page.click('#icon');
+        assert.deepEqual(await page.evaluate(() => { const f = document.getElementById('icon'); return [f.selectionStart, f.selectionEnd]; }),
+          [2, 2], `${kind}, ${name}: the caret after the glyph`);
+        await act(page);
+        assert.equal(await page.inputValue('#icon'), holds, `${kind}, ${name}`);
+        assert.equal(await page.textContent('#preview-icon'), holds, `${kind}, ${name}: the preview`);
+        assert.deepEqual(errors, [], `${kind}, ${name}`);
+        await context.close();
+      }
+    }
+  });
+
+  it('posts the one glyph, and an icon left alone as it was', async () => {
+    const { page, context, posted, clearPosted } = await linkDialog({ id: 'L-1', ...link('Notes', 'ab', '#22c55e', 'Finder', '/srv') });
+    await page.click('#save');
+    assert.equal((await posted())[0].icon, 'ab', 'left alone');
+    await clearPosted();
+    await page.click('#icon');
+    await page.keyboard.type('🇩🇪');
+    await page.click('#save');
+    assert.equal((await posted())[0].icon, '🇩🇪');
+    await context.close();
+  });
+
+  it('draws the preview of a wide icon beside the title, whole', async () => {
+    // an icon stored before the field kept one glyph may be several
+    for (const icon of [FAMILY, 'ABCDEF', '🔗']) {
+      const { page, context } = await linkDialog({ id: 'L-1', ...link('A long title for the preview', icon, '#22c55e', 'Finder', '/srv') });
+      const box = await page.evaluate(() => {
+        const i = document.getElementById('preview-icon'), t = document.getElementById('preview-title');
+        const a = i.getBoundingClientRect(), b = t.getBoundingClientRect();
+        return { gap: b.left - a.right, cut: i.scrollWidth > i.clientWidth };
+      });
+      assert.ok(box.gap >= 0, `${icon}: the icon's box ends before the title (${box.gap})`);
+      assert.equal(box.cut, false, `${icon}: nothing of the glyphs cut`);
+      await context.close();
+    }
+  });
+});
+
+// The program fills the shipped templates' placeholders; the page shows
+// what it was given and never decides its own title or buttons.
+describe('the templates', () => {
+  const shown = (page) => page.evaluate(() => ({
+    heading: document.getElementById('dialog-title').textContent,
+    title: document.title,
+    buttons: [...document.querySelectorAll('.foot button')].map((b) => b.textContent),
+  }));
+  it('show an edit whose data could not be written as an edit, on load and when filled again', async () => {
+    // what the program makes of an edit whose link JSON could not be written
+    const html = fill(template('dialog.html'), { DIALOG_STYLE: template('dialog-common.css'), DIALOG_TITLE: 'Edit Link', LINK_JSON: 'null', EDIT_BUTTONS });
+    const { page, context, posted, clearPosted, errors } = await openPage(browser, html, LINK_SIZE);
+    const edit = { heading: 'Edit Link', title: 'Edit Link', buttons: ['Delete', 'Duplicate', 'Cancel', 'Save'] };
+    assert.deepEqual(await shown(page), edit);
+    await page.click('.btn-delete');
+    assert.deepEqual(await posted(), [{ action: 'delete' }]);
+    const again = (data, parts) => page.evaluate(([d, p]) => { parkDialog(); fillDialog(d, p); dialogShown(); }, [data, parts]);
+    await again(pageJson({ id: 'L-2', ...link('Kept', '📁', '#3b82f6', 'Finder', '/srv') }), { title: 'Add New Link', buttons: '' });
+    assert.deepEqual(await shown(page), { heading: 'Add New Link', title: 'Add New Link', buttons: ['Cancel', 'Save'] });
+    await again('null', { title: 'Edit Link', buttons: EDIT_BUTTONS });
+    assert.deepEqual(await shown(page), edit);
+    await clearPosted();
+    await page.fill('#title', 'Copy');
+    await page.click('.btn-duplicate');
+    assert.equal((await posted()).map((m) => m.action).join(), 'duplicate', 'one listener for the buttons put in again');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('keep every placeholder the program fills', () => {
+    for (const [name, names] of [['dialog.html', ['DIALOG_STYLE', 'DIALOG_TITLE', 'LINK_JSON', 'EDIT_BUTTONS']],
+      ['group-dialog.html', ['DIALOG_STYLE', 'DIALOG_TITLE', 'GROUP_JSON', 'EDIT_BUTTONS']]]) {
+      const found = [...new Set(template(name).match(/\{\{[A-Z_]+\}\}/g).map((m) => m.slice(2, -2)))].sort();
+      assert.deepEqual(found, [...names].sort(), name);
+    }
+  });
+});
+
+// A window cut to a small screen: the fields scroll between the heading and
+// the buttons, which stay in view.
+describe('a dialog shorter than what it holds', () => {
+  it('scrolls its fields and keeps Save and Cancel in view', async () => {
+    const pages = [['link', linkDialogHtml({ id: 'L-1', ...link('Notes', '📝', '#22c55e', 'Chrome', 'a\nb\nc\nd\ne\nf') }), 700],
+      ['group', groupDialogHtml(null), 500], ['narrow link', linkDialogHtml(null), 420]];
+    for (const [name, html, width] of pages) {
+      const { page, context } = await openPage(browser, html, { width, height: 260 });
+      const shown = await page.evaluate(() => {
+        const inView = (e) => { const r = e.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth; };
+        const f = document.querySelector('form');
+        return { save: inView(document.getElementById('save')), cancel: inView(document.getElementById('cancel')), scrolls: f.scrollHeight > f.clientHeight, page: document.scrollingElement.scrollHeight <= innerHeight };
+      });
+      assert.deepEqual(shown, { save: true, cancel: true, scrolls: true, page: true }, name);
       await context.close();
     }
   });

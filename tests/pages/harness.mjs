@@ -10,9 +10,10 @@ import { chromium } from 'playwright-core';
 const here = dirname(fileURLToPath(import.meta.url));
 export const resources = join(here, '..', '..', 'resources');
 
+// The edit buttons the app puts into the link dialog (src/dialogs/link_dialog.cpp).
 export const EDIT_BUTTONS =
-  "<button class='btn btn-delete' onclick='deleteLink()'>Delete</button>" +
-  "<button class='btn btn-duplicate' onclick='duplicateLink()'>Duplicate</button>";
+  "<button type='button' class='btn btn-delete' data-action='delete'>Delete</button>" +
+  "<button type='button' class='btn btn-duplicate' data-action='duplicate'>Duplicate</button>";
 
 // The board page exists only put together from resources/board/: the one the
 // build made when ctest names it, else made here by the build's own script.

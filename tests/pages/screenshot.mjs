@@ -26,12 +26,12 @@ const shots = [
   ['board-notices-small', boardHtml(lib), 600, 400, withNotices],
   ['board-small', boardHtml(lib), 600, 400],
   ['board-empty', boardHtml([]), 900, 650],
-  ['link-add', linkDialogHtml(null), 700, 580],
-  ['link-edit', linkDialogHtml(lib[0].links[3]), 700, 580],
-  ['link-edit-lines', linkDialogHtml(script), 700, 580],
+  ['link-add', linkDialogHtml(null), 700, 460],
+  ['link-edit', linkDialogHtml(lib[0].links[3]), 700, 460],
+  ['link-edit-lines', linkDialogHtml(script), 700, 460],
   ['link-edit-narrow', linkDialogHtml(script), 480, 560],
-  ['group-add', groupDialogHtml(null), 500, 620],
-  ['group-edit', groupDialogHtml(editedGroup), 500, 620],
+  ['group-add', groupDialogHtml(null), 500, 500],
+  ['group-edit', groupDialogHtml(editedGroup), 500, 500],
 ];
 
 const { browser, close } = await launch();

@@ -8,7 +8,7 @@ let browser, close;
 before(async () => ({ browser, close } = await launch()));
 after(async () => close && close());
 
-const SIZE = { width: 480, height: 340 };
+const SIZE = { width: 480, height: 250 };
 const PROMPT = 'Press the new shortcut…';
 const usual = { current: 'Super+Shift+L', default: 'Super+Shift+L', problem: '' };
 

@@ -42,6 +42,41 @@ void onKeptViewEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpo
     }
 }
 
+constexpr std::string_view kFillMark = " data-fill=\"";
+
+// Appends `text` to the page's skeleton with the content of each element
+// marked with kFillMark taken out into its parts; false when an element has
+// no end tag or a name comes twice with different markup.
+bool takeParts(std::string_view text, DialogPage& page) {
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t mark = text.find(kFillMark, pos);
+        if (mark == std::string_view::npos) break;
+        const std::size_t nameStart = mark + kFillMark.size();
+        const std::size_t nameEnd = text.find("\">", nameStart);
+        const std::size_t open = text.rfind('<', mark);
+        if (nameEnd == std::string_view::npos || open == std::string_view::npos) return false;
+        const std::string_view tagText = text.substr(open + 1, mark - open - 1);
+        const std::string_view tag = tagText.substr(0, tagText.find(' '));
+        const std::size_t start = nameEnd + 2;
+        const std::size_t end = text.find("</" + std::string(tag) + ">", start);
+        if (tag.empty() || end == std::string_view::npos) return false;
+        std::string name(text.substr(nameStart, nameEnd - nameStart));
+        std::string markup(text.substr(start, end - start));
+        bool known = false;
+        for (const auto& [held, heldMarkup] : page.parts) {
+            if (held != name) continue;
+            if (heldMarkup != markup) return false;
+            known = true;
+        }
+        if (!known) page.parts.emplace_back(std::move(name), std::move(markup));
+        page.skeleton.append(text.substr(pos, start - pos));
+        pos = end;
+    }
+    page.skeleton.append(text.substr(pos));
+    return true;
+}
+
 }  // namespace
 
 std::optional<DialogPage> splitDialogPage(const std::string& html) {
@@ -51,11 +86,23 @@ std::optional<DialogPage> splitDialogPage(const std::string& html) {
     const std::size_t end = html.find(kDataClose, start);
     if (end == std::string::npos || html.find(kDataOpen, end) != std::string::npos)
         return std::nullopt;
-    return DialogPage{html.substr(0, start) + html.substr(end), html.substr(start, end - start)};
+    // The data element's own text is left alone: it may hold anything.
+    const std::string_view text(html);
+    DialogPage page;
+    page.values = html.substr(start, end - start);
+    if (!takeParts(text.substr(0, start), page) || !takeParts(text.substr(end), page))
+        return std::nullopt;
+    return page;
 }
 
-std::string fillScript(const std::string& values) {
-    return "fillDialog(" + scriptLiteral(values) + ")";
+std::string fillScript(const DialogPage& page) {
+    std::string parts = "{";
+    for (const auto& [name, markup] : page.parts) {
+        if (parts.size() > 1) parts += ",";
+        parts += scriptLiteral(name) + ":" + scriptLiteral(markup);
+    }
+    parts += "}";
+    return "fillDialog(" + scriptLiteral(page.values) + "," + parts + ")";
 }
 
 WebKitWebView* takeKeptView(const std::string& handlerName, const std::string& skeleton) {

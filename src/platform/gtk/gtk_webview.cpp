@@ -125,7 +125,7 @@ void GtkWebViewImpl::loadHTMLString(const std::string& html) {
             skeleton_ = std::move(page->skeleton);
             // Filled before the window shows, so its first paint is of this
             // dialog and whatever asks the page next finds it filled.
-            run(fillScript(page->values), true);
+            run(fillScript(*page), true);
             showWhenPainted(kShownScript, true);
             return;
         }

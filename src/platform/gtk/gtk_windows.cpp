@@ -117,6 +117,7 @@ void GtkWindowImpl::center() {
 }
 
 void GtkWindowImpl::setMinSize(platform::Size size) {
+    minSize_ = size;
     gtk_widget_set_size_request(window_, size.width, size.height);
 }
 
@@ -154,6 +155,7 @@ void GtkWindowImpl::beginSheet(platform::Window& sheet) {
     gtk_window_set_destroy_with_parent(w, TRUE);
     gtk_window_set_skip_taskbar_hint(w, TRUE);
     gtk_window_set_position(w, GTK_WIN_POS_CENTER_ON_PARENT);
+    child.fitSheet(*this);
     child.makeKeyAndOrderFront();
 }
 

@@ -70,12 +70,15 @@ private:
     void rememberFrame();
     // Runs the settled callback now when one is pending.
     void settleNow();
+    // Sizes and places this sheet to fit where `parent` is (gtk_sheet_fit.cpp).
+    void fitSheet(GtkWindowImpl& parent);
 
     GtkWindowSystem& system_;
     GtkWidget* window_;  // owned: destroyed with this object
     bool closable_;
     bool isSheet_ = false;
     platform::Size fixedContent_{};  // of a window that is not resizable
+    platform::Size minSize_{};       // as asked, before a sheet is fitted to the screen
     GtkWebViewImpl* view_ = nullptr;
     std::function<void()> settled_;
     guint settleTimer_ = 0;
