@@ -126,12 +126,16 @@ class Program:
         with open(self.library_path, "rb") as f:
             return json.loads(f.read().decode("utf-8"))
 
-    def start(self, arguments=()):
+    def start(self, arguments=(), hooked=True):
+        """Starts the program and waits for its board through the test socket;
+        not `hooked` (a program built without it), the caller waits its own way."""
         if os.path.exists(self.output):
             self.earlier_output.append(self.full_log())
         with open(self.output, "wb") as log:
             self.process = subprocess.Popen([self.exe, *arguments], env=self.env, stdout=log,
                                             stderr=log)
+        if not hooked:
+            return
         wait_for(lambda: os.path.exists(self.socket_path) or self.process.poll() is not None,
                  what="the test socket")
         if self.process.poll() is not None:

@@ -21,7 +21,9 @@
 #include "platform/gtk/gtk_preferences.h"
 #include "platform/gtk/gtk_resources.h"
 #include "platform/gtk/gtk_services.h"
+#if VANTAREL_TEST_HOOKS
 #include "platform/gtk/gtk_test_hook.h"
+#endif
 #include "platform/gtk/gtk_windows.h"
 #include "platform/gtk/shell/shell.h"
 
@@ -151,7 +153,9 @@ gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpoi
     if (!run->backend) {
         run->backend = new Backend(app);
         gtkshell::followColorScheme();
+#if VANTAREL_TEST_HOOKS
         gtk::startTestHook(run->backend->windows);
+#endif
         run->delegate->applicationDidFinishLaunching(run->backend->platform, {hidden});
     } else if (hidden) {
         // Started again at login, say, while already running: stays as it is.
