@@ -175,6 +175,8 @@ class PackageTest(unittest.TestCase):
             (["vantarel", "list", "--"], "--json"),
             (["vantarel", "import", "backup.json", "--"], "--merge --replace"),
             (["vantarel", "import", "backup.json", "--merge", "--"], ""),
+            (["vantarel", "export", "backup.json", ""], "--force"),
+            (["vantarel", "export", "backup.json", "--force", ""], ""),
             (["/bin/false", "run", ""], ""),  # cannot list: no titles, no error
         ]
         for words, expected in cases:

@@ -142,10 +142,11 @@ class Program:
             raise AssertionError(f"program ended at start: {self.log()}")
         self.wait_board_loaded()
 
-    def run_again(self, *arguments, timeout=20):
-        """Starts the program a second time; gives (exit code, output)."""
+    def run_again(self, *arguments, timeout=20, cwd=None):
+        """Starts the program a second time (in the folder `cwd`); gives (exit
+        code, output)."""
         done = subprocess.run([self.exe, *arguments], env=self.env, capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout, cwd=cwd)
         output = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
         self.earlier_output.append(output)
         return done.returncode, output
