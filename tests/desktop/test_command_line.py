@@ -13,6 +13,8 @@ from desktop_case import EXE, MAIN_WINDOW, ProgramCase, link, one_group
 from vantarel_driver import Program, template_folder, wait_for
 from desktop_case import SOURCE_RESOURCES
 
+APP_ID = "org.vantarel.Vantarel"
+
 
 def backup(title):
     return [dict(one_group([link("N1", "Imported link", "Finder", "/tmp")])[0], id="NEW", title=title)]
@@ -145,6 +147,42 @@ class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
         self.assertEqual(waiting.returncode, 1, output)
         self.assertIn("failed with exit status 4", output)
         self.assertNotIn("Failed to register", self.stored.full_log())
+
+
+    def test_a_window_started_during_a_long_import_waits_for_it(self):
+        """The import holds the name while it works; the board, in a folder
+        of its own but on the same bus, starts after it instead of failing."""
+        big = os.path.join(self.scratch, "big.json")
+        links = [link(f"B{i}", f"Link {i}", "Finder", "/tmp") for i in range(1000)]
+        with open(big, "w") as f:
+            json.dump([dict(one_group(links)[0], id=f"B{g}", title=f"Big {g}", collapsed=True)
+                       for g in range(300)], f)
+        importing = subprocess.Popen([EXE, "import", big, "--merge"], env=self.stored.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            wait_for(lambda: bus_name_owned() or importing.poll() is not None,
+                     what="the import to hold the name")
+            home = os.path.join(self.scratch, "board")
+            board = self.program = Program(EXE, home, template_folder(SOURCE_RESOURCES, home))
+            os.makedirs(board.folder)
+            with open(board.library_path, "w") as f:
+                json.dump(one_group([link("L1", "Kept", "Finder", "/tmp")]), f)
+            board.start()
+            output = importing.communicate(timeout=120)[0].decode()
+        finally:
+            if importing.poll() is None:
+                importing.kill()
+        self.assertEqual((importing.returncode, output.strip()), (0, "Added 300 groups"))
+        self.assertEqual([g["title"] for g in board.library()], ["Tools"])
+        self.assertEqual(board.run_again("list")[0], 0)
+
+
+def bus_name_owned():
+    done = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                           "--object-path", "/org/freedesktop/DBus", "--method",
+                           "org.freedesktop.DBus.NameHasOwner", APP_ID],
+                          capture_output=True, text=True, timeout=10)
+    return done.stdout.strip() == "(true,)"
 
 
 class CommandLineRunningTest(ProgramCase, FilesWhereTyped):
