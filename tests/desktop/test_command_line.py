@@ -21,6 +21,9 @@ def backup(title):
 
 
 BROKEN = link("L4", "Broken step", "Shell", "echo broken step >&2; exit 3")
+# Leaves a program running on its error output: the command waits for the
+# shell, as a terminal would, not for that program.
+BACKGROUND = link("L6", "In the background", "Shell", "sleep 40 >/dev/null &")
 
 
 def another_folder(scratch):
@@ -63,6 +66,8 @@ class FilesWhereTyped:
         self.assertIn("Started \u201cBroken step\u201d", output)
         self.assertIn("\u201cBroken step\u201d failed with exit status 3", output)
         self.assertIn("broken step", output.split("exit status 3", 1)[1])
+        code, output = program.run_again("run", "in", "the", "background")
+        self.assertEqual(code, 0, output)
 
 
 class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
@@ -78,7 +83,8 @@ class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
         with open(self.stored.library_path, "w") as f:
             json.dump(one_group([link("L1", "Touch file", "Shell", f"touch '{made}'"),
                                  link("L2", "Mail work", "Finder", "/tmp"),
-                                 link("L3", "Mail home", "Finder", "/tmp"), BROKEN]), f)
+                                 link("L3", "Mail home", "Finder", "/tmp"), BROKEN,
+                                 BACKGROUND]), f)
 
     def command(self, *words):
         started = time.monotonic()
@@ -187,7 +193,7 @@ def bus_name_owned():
 
 class CommandLineRunningTest(ProgramCase, FilesWhereTyped):
     def test_from_another_folder_and_a_failing_run_told_in_the_board_too(self):
-        program = self.start(one_group([link("L1", "Kept", "Finder", "/tmp"), BROKEN]))
+        program = self.start(one_group([link("L1", "Kept", "Finder", "/tmp"), BROKEN, BACKGROUND]))
         self.check_from_another_folder(program)
         wait_for(lambda: "failed with exit status 3" in program.board_text(),
                  what="the failed Shell command told in the board")
