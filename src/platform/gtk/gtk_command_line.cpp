@@ -48,7 +48,8 @@ void releaseName(const char* appId) {
     g_object_unref(bus);
 }
 
-void waitUntilUnowned(const char* name) {
+// Until whoever holds `name` now lets it go (at once when nobody does).
+void waitForHolderToGo(const char* name) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return;
     GMainContext* context = g_main_context_new();
@@ -121,14 +122,18 @@ int answer(GApplicationCommandLine* commandLine, const platform::CommandResult& 
 Registration registerAfterCommands(GApplication* app, const char* appId) {
     GError* error = nullptr;
     if (!g_application_register(app, nullptr, &error)) {
-        // Mostly a command that ended, or was busy, while we asked it.
-        g_error_free(error);
-        waitUntilUnowned(appId);
-        return Registration::AfterACommand;
+        GErrorPtr owned(error);
+        // The one that held the name went while we asked it (a command that
+        // ended), or was too busy to answer: ask whoever holds it now.
+        const bool again = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+                           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+        return again ? Registration::AfterACommand : Registration::Failed;
     }
     // The running program has the board's actions; a command has none.
     if (g_application_get_is_remote(app) && !g_action_group_has_action(G_ACTION_GROUP(app), "show")) {
-        waitUntilUnowned(appId);
+        waitForHolderToGo(appId);
         return Registration::AfterACommand;
     }
     return Registration::Done;

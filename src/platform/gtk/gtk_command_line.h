@@ -23,7 +23,8 @@ int answer(GApplicationCommandLine* commandLine, const platform::CommandResult& 
 enum class Registration {
     Done,           // this process is the running program, or reaches it
     AfterACommand,  // a terminal command run without a program held the name, or
-                    // registering failed: it has gone now; try a new application
+                    // its holder went or was busy: try a new application
+    Failed,         // anything else; GLib tells why when it tries again
 };
 // Registers `app` under `appId`, waiting for a terminal command that runs
 // without a program to end rather than handing anything to it.
