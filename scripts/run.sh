@@ -15,7 +15,7 @@ for argument in "$@"; do
 done
 
 scripts/install-deps.sh
-cmake -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -B build -DCMAKE_BUILD_TYPE=Release -DVANTAREL_TEST_HOOKS=OFF >/dev/null
 cmake --build build -j2
 exe=build/src/platform/gtk/vantarel
 

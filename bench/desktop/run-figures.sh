@@ -31,7 +31,8 @@ while [ $# -gt 0 ]; do
          "[--runs N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
-cmake -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTAREL_PLATFORM=gtk -DVANTAREL_BUILD_BENCH=ON >/dev/null
+cmake -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTAREL_PLATFORM=gtk -DVANTAREL_BUILD_BENCH=ON \
+  -DVANTAREL_TEST_HOOKS=ON >/dev/null
 cmake --build "$build" -j2 --target vantarel vantarel_board webkit_floor map_watch paint_watch \
   write_library health_figures save_figures
 # Both take WebKit's shared-memory renderer, as the program does without a GPU.

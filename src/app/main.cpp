@@ -30,17 +30,18 @@ public:
         return !words.empty() && vantarel::cli::isCommandWord(words[0]);
     }
     vantarel::platform::CommandResult applicationCommand(
-        const std::vector<std::string>& words) override {
-        auto parsed = vantarel::cli::parseCommand(words);
+        const std::vector<std::string>& words, const vantarel::platform::CommandOrigin& origin) override {
+        auto parsed = parse(words, origin);
         if (auto* command = std::get_if<vantarel::cli::Command>(&parsed)) {
             if (!delegate_) return {1, "", "vantarel: the program is still starting\n"};
             return result(delegate_->runCommand(*command));
         }
         return result(std::get<vantarel::cli::Output>(parsed));
     }
-    vantarel::platform::CommandResult storeCommand(
-        const std::vector<std::string>& words, vantarel::platform::StoreServices& services) override {
-        auto parsed = vantarel::cli::parseCommand(words);
+    vantarel::platform::CommandResult storeCommand(const std::vector<std::string>& words,
+                                                   const vantarel::platform::CommandOrigin& origin,
+                                                   vantarel::platform::StoreServices& services) override {
+        auto parsed = parse(words, origin);
         if (auto* command = std::get_if<vantarel::cli::Command>(&parsed)) {
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                 std::chrono::system_clock::now().time_since_epoch());
@@ -54,6 +55,16 @@ public:
 private:
     static vantarel::platform::CommandResult result(vantarel::cli::Output output) {
         return {output.status, std::move(output.out), std::move(output.err)};
+    }
+    static std::variant<vantarel::cli::Command, vantarel::cli::Output> parse(
+        const std::vector<std::string>& words, const vantarel::platform::CommandOrigin& origin) {
+        auto parsed = vantarel::cli::parseCommand(words, origin.folder);
+        auto* command = std::get_if<vantarel::cli::Command>(&parsed);
+        if (command && origin.tellFailedEnd)
+            command->tellFailedEnd = [tell = origin.tellFailedEnd](const vantarel::cli::Output& output) {
+                tell(result(output));
+            };
+        return parsed;
     }
 
     // Lives for the whole process, as the controller must.

@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "cli/command.h"
+#include "launch/launch_notice.h"
 #include "library/json_form.h"
 #include "library/merge.h"
 
@@ -42,13 +43,22 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
             const auto chosen = cli::chooseLink(command.query, groups, launchHistory_.scores(now));
             if (auto* refused = std::get_if<cli::Output>(&chosen)) return *refused;
             const QuickLink link = *std::get<const QuickLink*>(chosen);
-            const auto outcome = cli::startLink(link, platform_.launcher, platform_.host);
+            // A Shell command that fails later is told as after a click, and
+            // on the terminal when it waits for the end.
+            std::weak_ptr<AppDelegate> weak = weak_from_this();
+            auto onFailedExit = [weak, title = link.title, tell = command.tellFailedEnd](
+                                    const platform::ExitReport& report) {
+                if (auto self = weak.lock()) self->tellUser(exitNotice(title, report));
+                if (tell) tell(cli::failedEndText(title, report));
+            };
+            const auto outcome = cli::startLink(link, platform_.launcher, platform_.host, onFailedExit);
             if (!outcome.started)
                 return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
             linkStarted(link.id);
             return {0, "Started \u201C" + link.title + "\u201D\n", ""};
         }
         case Verb::Export: {
+            if (auto refused = cli::exportRefused(command, platform_.files)) return *refused;
             auto bytes = encodeLibrary(groups);
             if (!bytes) return failed("the library was not exported: a text in it is not valid UTF-8.");
             const auto written = platform_.files.writeFile(command.file, *bytes);

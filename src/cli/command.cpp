@@ -1,6 +1,8 @@
 #include "cli/command.h"
 
+#include "launch/launch_notice.h"
 #include "launch/launch_plan.h"
+#include "library/json_form.h"
 #include "search/search_rank.h"
 
 namespace vantarel::cli {
@@ -9,12 +11,12 @@ namespace {
 constexpr const char* kUsageText =
     "usage: vantarel list [--json]\n"
     "       vantarel run QUERY...\n"
-    "       vantarel export FILE\n"
+    "       vantarel export FILE [--force]\n"
     "       vantarel import FILE --merge|--replace\n";
 
 Output usage(const std::string& why) { return {kUsage, "", "vantarel: " + why + "\n" + kUsageText}; }
 
-std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+std::string curlyQuoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 std::string counted(std::size_t n, const char* thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
@@ -26,14 +28,20 @@ bool isCommandWord(const std::string& word) {
     return word == "list" || word == "run" || word == "export" || word == "import";
 }
 
-std::variant<Command, Output> parseCommand(const std::vector<std::string>& words) {
+std::string pathFrom(const std::string& folder, const std::string& path) {
+    if (folder.empty() || path.empty() || path[0] == '/') return path;
+    return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+std::variant<Command, Output> parseCommand(const std::vector<std::string>& words,
+                                           const std::string& folder) {
     if (words.empty() || !isCommandWord(words[0])) return usage("no command given");
     Command command;
     const std::string& verb = words[0];
     std::vector<std::string> rest(words.begin() + 1, words.end());
     if (verb == "list") {
         for (const auto& word : rest) {
-            if (word != "--json") return usage("list takes only --json, not " + quoted(word));
+            if (word != "--json") return usage("list takes only --json, not " + curlyQuoted(word));
             command.json = true;
         }
         return command;
@@ -58,13 +66,16 @@ std::variant<Command, Output> parseCommand(const std::vector<std::string>& words
     for (const auto& word : rest) {
         if (command.verb == Command::Verb::Import && (word == "--merge" || word == "--replace")) {
             (word == "--merge" ? merge : command.replace) = true;
+        } else if (command.verb == Command::Verb::Export && word == "--force") {
+            command.force = true;
         } else if (command.file.empty() && !word.empty() && (word[0] != '-' || word == "-")) {
             command.file = word;
         } else {
-            return usage(verb + " does not take " + quoted(word));
+            return usage(verb + " does not take " + curlyQuoted(word));
         }
     }
     if (command.file.empty()) return usage(verb + " needs a file");
+    command.file = pathFrom(folder, command.file);
     if (command.verb == Command::Verb::Import && merge == command.replace)
         return usage("import needs one of --merge or --replace");
     return command;
@@ -86,7 +97,7 @@ std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>
     std::string text;
     for (const auto& word : query) text += (text.empty() ? "" : " ") + word;
     const auto hits = search::rankLinks(text, library, scores);
-    if (hits.empty()) return Output{1, "", "vantarel: no link matches " + quoted(text) + "\n"};
+    if (hits.empty()) return Output{1, "", "vantarel: no link matches " + curlyQuoted(text) + "\n"};
     // Equal to the best but for board order: the find box would show them in
     // an order the user did not choose, so only an exact title decides.
     std::vector<const search::Hit*> best;
@@ -99,17 +110,24 @@ std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>
     for (const auto* hit : best)
         if (search::isExactTitle(words, *hit->link)) return hit->link;
     Output out{kAmbiguous, "", "vantarel: " + counted(best.size(), "link") + " match " +
-                                   quoted(text) + " equally:\n"};
+                                   curlyQuoted(text) + " equally:\n"};
     for (const auto* hit : best) out.err += "  " + hit->link->title + "\t" + hit->group->title + "\n";
     return out;
 }
 
 platform::LaunchOutcome startLink(const QuickLink& link, platform::Launcher& launcher,
-                                  const platform::HostInfo& host) {
+                                  const platform::HostInfo& host,
+                                  std::function<void(const platform::ExitReport&)> onFailedExit) {
     if (link.actionType == "Terminal")
         return launcher.launch(terminalPlanFor(link.payload, host).plan, nullptr);
-    if (auto plan = launchPlanFor(link.actionType, link.payload, host)) return launcher.launch(*plan, nullptr);
-    return {false, 0, "Its action type " + quoted(link.actionType) + " is not one this program knows."};
+    if (auto plan = launchPlanFor(link.actionType, link.payload, host))
+        return launcher.launch(*plan, std::move(onFailedExit));
+    return {false, 0, "Its action type " + curlyQuoted(link.actionType) + " is not one this program knows."};
+}
+
+Output failedEndText(const std::string& title, const platform::ExitReport& report) {
+    const Notice notice = exitNotice(title, report);
+    return {1, "", "vantarel: " + notice.title + "\n" + notice.detail + "\n"};
 }
 
 std::string importedText(std::size_t groups, bool replaced, const std::string& keptAs) {
@@ -127,6 +145,16 @@ Output fileNotRead(const std::string& path, const platform::ReadOutcome& read) {
 Output notABackup(const std::string& path) {
     return {1, "", "vantarel: nothing was imported: " + path +
                        " is not a library backup this program can read.\n"};
+}
+
+std::optional<Output> exportRefused(const Command& command, platform::Files& files) {
+    if (command.force) return std::nullopt;
+    const auto there = files.readFile(command.file);
+    if (there.state == platform::ReadOutcome::State::Absent) return std::nullopt;
+    // A backup of ours is what export writes: replacing it is what was asked.
+    if (there.state == platform::ReadOutcome::State::Ok && decodeLibrary(there.bytes)) return std::nullopt;
+    return Output{1, "", "vantarel: nothing was exported: " + command.file +
+                             " is there and is not a library backup; add --force to write over it.\n"};
 }
 
 }  // namespace vantarel::cli

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,15 +31,25 @@ struct Command {
     Verb verb = Verb::List;
     bool json = false;                // list
     std::vector<std::string> query;   // run
-    std::string file;                 // export, import
+    std::string file;                 // export, import: absolute once parsed with a folder
     bool replace = false;             // import: replace rather than merge
+    bool force = false;               // export: may write over a file that is no backup
+    // run: set when the caller can wait for the link's program; a program
+    // whose end is watched (a Shell command) keeps a copy of it until it ends,
+    // and calls it with what to tell when it failed.
+    std::function<void(const Output&)> tellFailedEnd;
 };
 
 // The words the program takes as a command rather than as options.
 bool isCommandWord(const std::string& word);
 // Reads the words after the program's name (the first is the command word);
-// a usage error as an Output.
-std::variant<Command, Output> parseCommand(const std::vector<std::string>& words);
+// a usage error as an Output. A relative file is taken from `folder`, the
+// one the command was typed in (none given: left as typed).
+std::variant<Command, Output> parseCommand(const std::vector<std::string>& words,
+                                           const std::string& folder = "");
+// `path` as the command's folder sees it: an absolute one as it is, a
+// relative one under `folder`, unresolved, as the system would walk it.
+std::string pathFrom(const std::string& folder, const std::string& path);
 
 // Groups and their links in board order, one a line, links indented.
 std::string listText(const Library& library);
@@ -49,13 +61,20 @@ std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>
                                                   const std::map<std::string, double>& scores);
 
 // Starts a link's program as the board does; why not, in words, when not.
+// `onFailedExit` as the launcher takes it.
 platform::LaunchOutcome startLink(const QuickLink& link, platform::Launcher& launcher,
-                                  const platform::HostInfo& host);
+                                  const platform::HostInfo& host,
+                                  std::function<void(const platform::ExitReport&)> onFailedExit = nullptr);
+// What `run` tells of a link whose program failed after it started.
+Output failedEndText(const std::string& title, const platform::ExitReport& report);
 
 // Messages both ways of running a command print.
 std::string importedText(std::size_t groups, bool replaced, const std::string& keptAs);
 Output fileNotRead(const std::string& path, const platform::ReadOutcome& read);
 Output notABackup(const std::string& path);
+// Why `export` does not write: the file there is not a backup of ours and
+// --force was not given; nothing when it may write.
+std::optional<Output> exportRefused(const Command& command, platform::Files& files);
 
 // Services a command needs when no program is running: the stored library
 // is read and written directly, under the same single-writer rule.

@@ -33,7 +33,12 @@ Output runLink(const Command& command, const Library& library, Store& store) {
                                    history ? history->scores(store.now) : std::map<std::string, double>());
     if (auto* refused = std::get_if<Output>(&chosen)) return *refused;
     const QuickLink& link = *std::get<const QuickLink*>(chosen);
-    const auto outcome = startLink(link, store.launcher, store.host);
+    // No board to tell a failed Shell command in: the terminal, which waits.
+    std::function<void(const platform::ExitReport&)> onFailedExit;
+    if (command.tellFailedEnd)
+        onFailedExit = [title = link.title, tell = command.tellFailedEnd](
+                           const platform::ExitReport& report) { tell(failedEndText(title, report)); };
+    const auto outcome = startLink(link, store.launcher, store.host, std::move(onFailedExit));
     if (!outcome.started) return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
     // A history this program cannot read is left for the program to keep aside.
     if (history && !prefs.writeBlocked()) {
@@ -93,6 +98,7 @@ Output runOnStore(const Command& command, Store& store) {
         case Command::Verb::Run:
             return runLink(command, *library, store);
         case Command::Verb::Export: {
+            if (auto refused = exportRefused(command, store.files)) return *refused;
             const auto bytes = encodeLibrary(*library);
             if (!bytes) return failed("the library was not exported: a text in it is not valid UTF-8.");
             const auto written = store.files.writeFile(command.file, *bytes);

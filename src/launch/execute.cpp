@@ -1,11 +1,13 @@
 #include "app/app_delegate.h"
-#include "board/notice.h"
+#include "launch/launch_notice.h"
 #include "launch/launch_plan.h"
 
 namespace vantarel {
 namespace {
 
 std::string quoted(const std::string& title) { return "\u201C" + title + "\u201D"; }
+
+}  // namespace
 
 Notice notStarted(const std::string& title, const std::string& why) {
     return {Notice::Kind::Error, "Could not start " + quoted(title), why};
@@ -17,8 +19,6 @@ Notice exitNotice(const std::string& title, const platform::ExitReport& report) 
     return {Notice::Kind::Error, quoted(title) + " " + what,
             report.errorTail.empty() ? "It wrote nothing to its error output." : report.errorTail};
 }
-
-}  // namespace
 
 void AppDelegate::executeLink(const std::string& linkId) {
     auto& console = platform_.console;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,15 @@ struct CommandResult {
     int status = 0;
     std::string out;
     std::string err;
+};
+
+// Where a command from the terminal was typed, and how it is answered once
+// more when what it started fails later.
+struct CommandOrigin {
+    std::string folder;  // the terminal's working folder; relative paths are taken from it
+    // Empty when nobody waits; else kept (copied) for as long as the command
+    // should wait for what it started, and called with a failure to tell.
+    std::function<void(const CommandResult&)> tellFailedEnd;
 };
 
 // What a command from the terminal works with when no program is running.
@@ -45,10 +55,11 @@ public:
     // terminal rather than options.
     virtual bool isCommand(const std::vector<std::string>& words) = 0;
     // Runs such a command in the running program, on the main thread.
-    virtual CommandResult applicationCommand(const std::vector<std::string>& words) = 0;
+    virtual CommandResult applicationCommand(const std::vector<std::string>& words,
+                                             const CommandOrigin& origin) = 0;
     // Runs it when no program is running, on the stored library; no window.
     virtual CommandResult storeCommand(const std::vector<std::string>& words,
-                                       StoreServices& store) = 0;
+                                       const CommandOrigin& origin, StoreServices& store) = 0;
 };
 
 // Builds the backend's services, runs the event loop until the application

@@ -86,6 +86,30 @@ TEST(CommandParse, UsageErrorsAndWhatIsRead) {
               std::vector<std::string>{"-x"});
 }
 
+// A file is where the terminal that typed the command is, whichever process
+// runs it.
+TEST(CommandParse, FilesAreTakenFromTheFolderTheCommandWasTypedIn) {
+    struct Case {
+        std::string folder, typed, path;
+    };
+    for (const auto& c : std::vector<Case>{{"/home/u/work", "backup.json", "/home/u/work/backup.json"},
+                                           {"/home/u/work/", "b.json", "/home/u/work/b.json"},
+                                           {"/home/u/work", "../b.json", "/home/u/work/../b.json"},
+                                           {"/home/u/work", "./sub/b.json", "/home/u/work/./sub/b.json"},
+                                           {"/home/u/work", "/tmp/b.json", "/tmp/b.json"},
+                                           {"/", "b.json", "/b.json"},
+                                           {"", "b.json", "b.json"}}) {
+        EXPECT_EQ(cli::pathFrom(c.folder, c.typed), c.path) << c.folder << " " << c.typed;
+        for (const std::string& line : {"export " + c.typed, "import " + c.typed + " --merge"}) {
+            const auto parsed = cli::parseCommand(words(line), c.folder);
+            ASSERT_TRUE(std::holds_alternative<cli::Command>(parsed)) << line;
+            EXPECT_EQ(std::get<cli::Command>(parsed).file, c.path) << line;
+        }
+    }
+    EXPECT_TRUE(std::get<cli::Command>(cli::parseCommand(words("export f --force"))).force);
+    EXPECT_TRUE(std::holds_alternative<cli::Output>(cli::parseCommand(words("import f --merge --force"))));
+}
+
 // Commands on the stored library, with no program running.
 class StoredCommandTest : public ::testing::Test {
 protected:
@@ -143,6 +167,51 @@ TEST_F(StoredCommandTest, TableOfInvocations) {
         EXPECT_EQ(launcher.launches.size(), c.launches) << c.line;
     }
     EXPECT_EQ(dir.read("out.json"), *encodeLibrary(sampleLibrary()));
+}
+
+// Export writes over nothing it did not write: a backup of ours is replaced,
+// anything else only with --force.
+TEST_F(StoredCommandTest, ExportOverAFileThatIsNoBackupNeedsForce) {
+    store(sampleLibrary());
+    const std::string notes = "my notes, not a backup\n";
+    dir.write("notes.txt", notes);
+    dir.write("old.json", *encodeLibrary(Library{makeGroup("Old", 0, 0)}));
+    auto out = run("export " + dir.file("notes.txt"));
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("--force"), std::string::npos) << out.err;
+    EXPECT_EQ(dir.read("notes.txt"), notes);
+    EXPECT_TRUE(files.written.empty());
+    for (const char* line : {"export notes.txt --force", "export old.json"}) {
+        const std::vector<std::string> typed = words(line);
+        cli::Store s{preferences, files, launcher, {}, 0};
+        out = cli::runOnStore(std::get<cli::Command>(cli::parseCommand(typed, dir.path().string())), s);
+        EXPECT_EQ(out.status, 0) << line << ": " << out.err;
+        EXPECT_EQ(dir.read(typed[1]), *encodeLibrary(sampleLibrary())) << line;
+    }
+}
+
+// A link that cannot start fails the command with its reason; a Shell command
+// that fails later is told to whoever waits for it.
+TEST_F(StoredCommandTest, RunFailuresGiveExitOneAndTheirReason) {
+    store(sampleLibrary());
+    launcher.failWith = "No such program";
+    auto out = run("run two");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("could not start \u201CTwo\u201D: No such program"), std::string::npos) << out.err;
+    launcher.failWith.reset();
+
+    std::vector<cli::Output> told;
+    auto command = std::get<cli::Command>(cli::parseCommand(words("run two")));
+    command.tellFailedEnd = [&told](const cli::Output& later) { told.push_back(later); };
+    cli::Store s{preferences, files, launcher, {}, 0};
+    out = cli::runOnStore(command, s);
+    EXPECT_EQ(out.out, "Started \u201CTwo\u201D\n");
+    ASSERT_TRUE(launcher.lastExitHandler) << "a Shell command's end is watched";
+    launcher.lastExitHandler({2, "zsh: command not found: nope"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].status, 1);
+    EXPECT_NE(told[0].err.find("failed with exit status 2"), std::string::npos) << told[0].err;
+    EXPECT_NE(told[0].err.find("command not found: nope"), std::string::npos) << told[0].err;
 }
 
 TEST_F(StoredCommandTest, EqualMatchesWithoutAnExactTitleAreListedAndNothingRuns) {
@@ -219,6 +288,35 @@ TEST_F(RunningCommandTest, RunStartsTheBestMatchAndListShowsTheBoard) {
     EXPECT_EQ(run("list").out, cli::listText(sampleLibrary()));
     EXPECT_EQ(run("list --json").out, *encodeLibrary(app->groups));
     EXPECT_EQ(run("run nothing-like-it").status, 1);
+}
+
+// In the running program a failed Shell command is told in the board as
+// after a click, and to the terminal when it waits; export minds a foreign file.
+TEST_F(RunningCommandTest, FailuresAreToldAsAClickTellsThem) {
+    std::vector<cli::Output> told;
+    auto command = std::get<cli::Command>(cli::parseCommand(words("run two")));
+    command.tellFailedEnd = [&told](const cli::Output& later) { told.push_back(later); };
+    EXPECT_EQ(app->runCommand(command).status, 0);
+    ASSERT_TRUE(fp.launcher.lastExitHandler);
+    fp.launcher.lastExitHandler({127, "zsh: command not found: nope"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].status, 1);
+    const auto notices = boardNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().dump().find("failed with exit status 127"), std::string::npos)
+        << notices.back().dump();
+
+    fp.launcher.failWith = "Permission denied";
+    const auto out = run("run two");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("Permission denied"), std::string::npos);
+    fp.launcher.failWith.reset();
+
+    dir.write("notes.txt", "notes");
+    EXPECT_EQ(run("export " + dir.file("notes.txt")).status, 1);
+    EXPECT_EQ(dir.read("notes.txt"), "notes");
+    EXPECT_EQ(run("export " + dir.file("notes.txt") + " --force").status, 0);
+    EXPECT_EQ(dir.read("notes.txt"), *encodeLibrary(app->groups));
 }
 
 }  // namespace

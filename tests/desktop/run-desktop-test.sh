@@ -7,6 +7,10 @@
 # needs (separated by spaces).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "${VANTAREL_NO_TEST_HOOKS:-}" ]; then
+  echo "SKIPPED: the program was built without its test socket (configure with -DVANTAREL_TEST_HOOKS=ON)"
+  exit 77
+fi
 missing=()
 # shellcheck disable=SC2086  # a list of names
 for tool in Xvfb xauth xdpyinfo dbus-run-session ${VANTAREL_TEST_NEEDS:-}; do

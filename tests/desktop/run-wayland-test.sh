@@ -30,6 +30,10 @@ if [ $# -lt 3 ]; then
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "${VANTAREL_NO_TEST_HOOKS:-}" ]; then
+  echo "SKIPPED: the program was built without its test socket (configure with -DVANTAREL_TEST_HOOKS=ON)"
+  exit 77
+fi
 missing=()
 for tool in weston dbus-run-session; do
   command -v "$tool" >/dev/null || missing+=("$tool")

@@ -1,5 +1,6 @@
-"""The Debian package from scripts/package.sh: built from this build folder,
-installed into a scratch root with its own dpkg database, checked with the
+"""The Debian package from scripts/package.sh: built from this source tree in
+a build folder of its own (the tests' build holds the test socket), installed
+into a scratch root with its own dpkg database, checked with the
 tools a distribution uses, started from the installed path, and purged."""
 
 import os
@@ -14,6 +15,7 @@ from panel_host import Screenshot, window_id
 from vantarel_driver import Program, critical_lines, wait_for
 
 BUILD = os.environ["VANTAREL_BUILD_DIR"]
+PACKAGE_BUILD = os.path.join(BUILD, "package-build")
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 MAIN_WINDOW = "Shortcuts Manager"
 APP_ID = "org.vantarel.Vantarel"
@@ -57,8 +59,8 @@ DEB = None
 
 def setUpModule():
     global DEB
-    done = subprocess.run([os.path.join(SOURCE, "scripts", "package.sh"), BUILD],
-                          capture_output=True, text=True, timeout=600)
+    done = subprocess.run([os.path.join(SOURCE, "scripts", "package.sh"), PACKAGE_BUILD],
+                          capture_output=True, text=True, timeout=1200)
     if done.returncode != 0:
         raise AssertionError(f"scripts/package.sh failed:\n{done.stdout}{done.stderr}")
     print(done.stderr, end="")
@@ -103,6 +105,8 @@ class PackageTest(unittest.TestCase):
                     content = f.read()
                 for path in {os.path.realpath(BUILD), SOURCE}:
                     self.assertNotIn(path.encode(), content)
+                # Built without the test socket, which runs script in the pages.
+                self.assertNotIn(b"test socket", content)
                 status, sections = run("readelf", "-S", "-W", self.installed(binary))
                 self.assertEqual(status, 0, sections)
                 self.assertNotIn(".symtab", sections)
@@ -171,6 +175,8 @@ class PackageTest(unittest.TestCase):
             (["vantarel", "list", "--"], "--json"),
             (["vantarel", "import", "backup.json", "--"], "--merge --replace"),
             (["vantarel", "import", "backup.json", "--merge", "--"], ""),
+            (["vantarel", "export", "backup.json", ""], "--force"),
+            (["vantarel", "export", "backup.json", "--force", ""], ""),
             (["/bin/false", "run", ""], ""),  # cannot list: no titles, no error
         ]
         for words, expected in cases:
@@ -188,16 +194,24 @@ class PackageTest(unittest.TestCase):
         # No template folder given: it finds the installed pages from its own place.
         del program.env["VANTAREL_RESOURCES"]
         try:
-            program.start()
+            program.start(hooked=False)
             wait_for(lambda: window_id(MAIN_WINDOW) is not None, what="the board window")
-            text = program.board_text()
-            self.assertNotIn("not found", text)
-            self.assertGreater(program.evaluate("document.querySelectorAll('.group').length"), 0,
-                               text)
-            shot = Screenshot(window_id(MAIN_WINDOW))
-            shot.save_png(os.path.join(BUILD, "package-test-board.png"))
-            colours = {shot.pixels[i:i + 3] for i in range(0, len(shot.pixels), 3 * 97)}
-            self.assertGreater(len(colours), 8, "the board window is blank")
+            shots = []
+
+            def painted():
+                shots.append(Screenshot(window_id(MAIN_WINDOW)))
+                pixels = shots[-1].pixels
+                return len({pixels[i:i + 3] for i in range(0, len(pixels), 3 * 97)}) > 8
+
+            try:
+                wait_for(painted, timeout=30, interval=0.5, what="the board painted")
+            finally:
+                shots[-1].save_png(os.path.join(BUILD, "package-test-board.png"))
+            # The variable that opens the test socket in the tests' build means nothing here.
+            self.assertFalse(os.path.exists(program.socket_path), "the package has a test socket")
+            status, listed = run(self.installed("usr/bin/vantarel"), "list", env=program.env)
+            self.assertEqual(status, 0, listed)
+            self.assertTrue(listed.strip(), "the running board lists no groups")
             # `run` completes the titles of the links on the board, read from the program.
             titles = {link["title"] for group in program.library() for link in group["links"]}
             script = (f"source {self.installed('usr/share/bash-completion/completions/vantarel')}\n"

@@ -126,22 +126,27 @@ class Program:
         with open(self.library_path, "rb") as f:
             return json.loads(f.read().decode("utf-8"))
 
-    def start(self, arguments=()):
+    def start(self, arguments=(), hooked=True):
+        """Starts the program and waits for its board through the test socket;
+        not `hooked` (a program built without it), the caller waits its own way."""
         if os.path.exists(self.output):
             self.earlier_output.append(self.full_log())
         with open(self.output, "wb") as log:
             self.process = subprocess.Popen([self.exe, *arguments], env=self.env, stdout=log,
                                             stderr=log)
+        if not hooked:
+            return
         wait_for(lambda: os.path.exists(self.socket_path) or self.process.poll() is not None,
                  what="the test socket")
         if self.process.poll() is not None:
             raise AssertionError(f"program ended at start: {self.log()}")
         self.wait_board_loaded()
 
-    def run_again(self, *arguments, timeout=20):
-        """Starts the program a second time; gives (exit code, output)."""
+    def run_again(self, *arguments, timeout=20, cwd=None):
+        """Starts the program a second time (in the folder `cwd`); gives (exit
+        code, output)."""
         done = subprocess.run([self.exe, *arguments], env=self.env, capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout, cwd=cwd)
         output = done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
         self.earlier_output.append(output)
         return done.returncode, output

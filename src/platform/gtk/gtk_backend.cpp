@@ -21,7 +21,9 @@
 #include "platform/gtk/gtk_preferences.h"
 #include "platform/gtk/gtk_resources.h"
 #include "platform/gtk/gtk_services.h"
+#if VANTAREL_TEST_HOOKS
 #include "platform/gtk/gtk_test_hook.h"
+#endif
 #include "platform/gtk/gtk_windows.h"
 #include "platform/gtk/shell/shell.h"
 
@@ -33,6 +35,8 @@ namespace vantarel::platform {
 namespace {
 
 constexpr const char* kAppId = "org.vantarel.Vantarel";
+// Commands that come and go while we start are waited for this many times.
+constexpr int kRegisterAttempts = 10;
 
 // Used when the desktop shell offers no tray at all.
 class NoStatusBar : public StatusBar {
@@ -96,6 +100,10 @@ struct Backend {
 
 struct Run {
     ApplicationDelegate* delegate;
+    // A command run without a program held the name while we started: it
+    // has ended, and this start begins again.
+    bool startAgain = false;
+    int attempt = 0;
     // Never freed: the controller holds references into it until the process ends.
     Backend* backend = nullptr;
 };
@@ -111,9 +119,15 @@ const GOptionEntry kOptions[] = {
     {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
 };
 
-gint onLocalOptions(GApplication*, GVariantDict* options, gpointer) {
+gint onLocalOptions(GApplication* app, GVariantDict* options, gpointer data) {
     if (g_variant_dict_contains(options, "version")) {
         std::cout << "vantarel " << VANTAREL_VERSION << std::endl;
+        return 0;
+    }
+    auto* run = static_cast<Run*>(data);
+    if (run->attempt < kRegisterAttempts &&
+        gtk::registerAfterCommands(app, kAppId) == gtk::Registration::AfterACommand) {
+        run->startAgain = true;
         return 0;
     }
     return -1;  // go on: start, or hand the command line to the running instance
@@ -154,12 +168,15 @@ gint onCommandLine(GApplication* app, GApplicationCommandLine* commandLine, gpoi
     if (run->backend) {
         const auto words = gtk::commandWords(commandLine);
         if (run->delegate->isCommand(words))
-            return gtk::answer(commandLine, run->delegate->applicationCommand(words));
+            return gtk::answer(commandLine,
+                               run->delegate->applicationCommand(words, gtk::commandOrigin(commandLine)));
     }
     if (!run->backend) {
         run->backend = new Backend(app);
         gtkshell::followColorScheme();
+#if VANTAREL_TEST_HOOKS
         gtk::startTestHook(run->backend->windows);
+#endif
         run->delegate->applicationDidFinishLaunching(run->backend->platform, {hidden});
     } else if (hidden) {
         // Started again at login, say, while already running: stays as it is.
@@ -190,10 +207,12 @@ const GActionEntry kActions[] = {
 };
 
 constexpr const char* kCommandsHelp =
-    "Commands, run by the running program when there is one:\n"
+    "Commands, run by the running program when there is one; a relative FILE is\n"
+    "taken from the folder the command is typed in:\n"
     "  list [--json]                  the groups and links, in board order\n"
     "  run QUERY...                   start the link the board's find box ranks first\n"
-    "  export FILE                    write a backup of the library\n"
+    "  export FILE [--force]          write a backup of the library (over a file that\n"
+    "                                 is not one only with --force)\n"
     "  import FILE --merge|--replace  add a backup's groups, or replace the library\n";
 
 // Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
@@ -238,23 +257,28 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     carryActivationToken();
     chooseRenderer();
     quietWhileIdle();
-    gtk::GObjectPtr<GtkApplication> app(
-        gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE));
-    GApplication* application = G_APPLICATION(app.get());
-    g_application_add_main_option_entries(application, kOptions);
-    g_application_set_option_context_summary(
-        application, "A board of links that start programs, folders and commands.");
-    g_application_set_option_context_description(application, kCommandsHelp);
     static Run run{&delegate};
-    g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions), &run);
-    g_signal_connect(application, "handle-local-options", G_CALLBACK(onLocalOptions), nullptr);
-    g_signal_connect(application, "startup", G_CALLBACK(onStartup), &run);
-    g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &run);
-    g_signal_connect(application, "shutdown", G_CALLBACK(onShutdown), &run);
-    const int status = g_application_run(application, argc, argv);
-    gtk::backendStopped() = true;
-    (void)app.release();  // the windows the controller still holds refer to it
-    return status;
+    for (;; ++run.attempt) {
+        gtk::GObjectPtr<GtkApplication> app(
+            gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE));
+        GApplication* application = G_APPLICATION(app.get());
+        g_application_add_main_option_entries(application, kOptions);
+        g_application_set_option_context_summary(
+            application, "A board of links that start programs, folders and commands.");
+        g_application_set_option_context_description(application, kCommandsHelp);
+        g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
+                                        &run);
+        g_signal_connect(application, "handle-local-options", G_CALLBACK(onLocalOptions), &run);
+        g_signal_connect(application, "startup", G_CALLBACK(onStartup), &run);
+        g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &run);
+        g_signal_connect(application, "shutdown", G_CALLBACK(onShutdown), &run);
+        run.startAgain = false;
+        const int status = g_application_run(application, argc, argv);
+        if (run.startAgain) continue;  // this one never started
+        gtk::backendStopped() = true;
+        (void)app.release();  // the windows the controller still holds refer to it
+        return status;
+    }
 }
 
 }  // namespace vantarel::platform

@@ -123,6 +123,9 @@ void onWatchedChildExit(GPid child, gint waitStatus, gpointer data) {
     watch->exited = true;
     const int status = exitStatus(waitStatus);
     if (status != 0) watch->onFailedExit({status, lastLines(watch->tail, kTailLines)});
+    // Let go of the handler now: whoever it keeps waiting (a terminal's `run`)
+    // waits for this process, not for a program it left running on the pipe.
+    watch->onFailedExit = nullptr;
     watch->finishIfDone();
 }
 

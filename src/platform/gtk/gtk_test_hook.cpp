@@ -5,9 +5,16 @@
 #include <glib/gstdio.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_app_chooser.h"
@@ -164,12 +171,45 @@ gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
     return TRUE;
 }
 
+// A socket nobody listens on any more: what an earlier run of ours left.
+bool isDeadSocket(const char* path) {
+    sockaddr_un address{};
+    if (std::strlen(path) >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                         errno == ECONNREFUSED;
+    close(fd);
+    return refused;
+}
+
+// Why the path may not become our socket; nothing when it is free or held
+// only a socket left behind, which is then gone. Anything else there is
+// someone's file and stays as it is.
+std::optional<std::string> clearSocketPath(const char* path) {
+    struct stat info {};
+    if (lstat(path, &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::string(std::strerror(errno));
+    }
+    if (!S_ISSOCK(info.st_mode))
+        return std::string("something other than a socket is there; it is left alone");
+    if (!isDeadSocket(path)) return std::string("another program listens there");
+    if (g_unlink(path) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
 }  // namespace
 
 void startTestHook(GtkWindowSystem& windows) {
     const char* path = g_getenv("VANTAREL_TEST_SOCKET");
     if (!path || !*path) return;
-    g_unlink(path);
+    if (auto why = clearSocketPath(path)) {
+        std::cerr << "vantarel: no test socket at " << path << ": " << *why << std::endl;
+        return;
+    }
     GSocketService* service = g_socket_service_new();
     GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(path));
     GError* error = nullptr;
