@@ -23,10 +23,11 @@ struct BoardForm {
     std::string linkLists;
 };
 
-bool appendLinkLine(std::string& out, const std::vector<QuickLink>& links, JsonStyle style) {
+bool appendLinkLine(std::string& out, const SharedLinks& links, JsonStyle style) {
     out.push_back('[');
+    bool first = true;
     for (const QuickLink& link : links) {
-        out.append(&link == links.data() ? "[" : ",[");
+        out.append(std::exchange(first, false) ? "[" : ",[");
         for (const std::string* field :
              {&link.id, &link.title, &link.icon, &link.color, &link.actionType, &link.payload}) {
             if (field != &link.id) out.push_back(',');

@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
+#include "dialogs/field_errors.h"
+#include "library/text_rules.h"
 #include "library/saturating.h"
 
 namespace vantarel {
@@ -10,6 +12,8 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto bgColor = stringMember(body, "bgColor");
     auto icon = stringMember(body, "icon");
     if (!title || !headerColor || !bgColor || !icon) return;
+    // Told in the dialog, which stays open.
+    if (showFieldError(dialogWebView.get(), {{"title", *title, kMaxTitleCharacters}})) return;
 
     Library before = groups;
     if (LinkGroup* group = currentEditGroupId ? findGroup(groups, *currentEditGroupId) : nullptr) {

@@ -1,5 +1,7 @@
 #include "board/message_members.h"
+#include "dialogs/field_errors.h"
 #include "dialogs/link_fields.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 
@@ -18,17 +20,23 @@ static QuickLink freshLinkFrom(const QuickLink& fields) {
     return makeLink(fields.title, fields.icon, fields.color, fields.actionType, fields.payload);
 }
 
+// A title or payload too long to keep is told in the dialog, which stays open.
+static bool refusedInDialog(platform::WebView* dialog, const QuickLink& fields) {
+    return showFieldError(dialog, {{"title", fields.title, kMaxTitleCharacters},
+                                   {"payload", fields.payload, kMaxPayloadCharacters}});
+}
+
 // Every field is stored exactly as posted: a payload may hold leading blanks,
 // line breaks or anything else its command needs.
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
-    if (!fields || !currentGroupId) return;
+    if (!fields || !currentGroupId || refusedInDialog(dialogWebView.get(), *fields)) return;
     Library before = groups;
     LinkGroup* group = findGroup(groups, *currentGroupId);
     if (currentLinkId) {
         // Only the group holding the link stops sharing its links with the undo copy.
         const bool found = group && findLink(group->links, *currentLinkId);
-        if (QuickLink* link = found ? findLink(group->links.edit(), *currentLinkId) : nullptr) {
+        if (QuickLink* link = found ? findLinkToEdit(group->links, *currentLinkId) : nullptr) {
             link->title = fields->title;
             link->actionType = fields->actionType;
             link->payload = fields->payload;
@@ -66,9 +74,7 @@ void AppDelegate::deleteFromDialog() {
     Library before = groups;
     // Looked up after the undo copy, so the change reaches this copy only.
     LinkGroup* group = findGroup(groups, *groupId);
-    const auto removed =
-        std::erase_if(group->links.edit(),
-                      [&](const QuickLink& link) { return link.id == *linkId; });
+    const bool removed = removeLink(group->links, *linkId);
     std::optional<Notice> notice;
     if (removed) notice = Notice{Notice::Kind::Info, "Deleted " + title.value_or("the link"), ""};
     closeDialog();
@@ -78,7 +84,7 @@ void AppDelegate::deleteFromDialog() {
 void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!currentGroupId) return;
     auto fields = linkFieldsFrom(body);
-    if (!fields) return;
+    if (!fields || refusedInDialog(dialogWebView.get(), *fields)) return;
     Library before = groups;
     LinkGroup* group = findGroup(groups, *currentGroupId);
     if (group) group->links.push_back(freshLinkFrom(*fields));

@@ -3,6 +3,7 @@
 #include <set>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "library/saturating.h"
 
@@ -14,7 +15,36 @@ void claimIdentifier(std::string& id, std::unordered_set<std::string>& taken) {
     while (!taken.insert(id).second) id = newIdentifier();
 }
 
+// Claims the identifiers of `group` and of its links; a link whose identifier
+// is taken gets a fresh one, and only its chunk stops being shared.
+bool claimIdentifiers(SharedGroup& shared, std::unordered_set<std::string>& groupIds,
+                      std::unordered_set<std::string>& linkIds) {
+    bool renamed = false;
+    if (groupIds.count(shared->id)) {
+        claimIdentifier(shared.edit().id, groupIds);
+        renamed = true;
+    } else {
+        groupIds.insert(shared->id);
+    }
+    std::vector<std::size_t> repeats;
+    std::size_t index = 0;
+    for (const QuickLink& link : shared->links) {
+        if (!linkIds.insert(link.id).second) repeats.push_back(index);
+        ++index;
+    }
+    for (const std::size_t at : repeats) claimIdentifier(shared.edit().links[at].id, linkIds);
+    return renamed || !repeats.empty();
+}
+
 }  // namespace
+
+bool renameRepeatedIdentifiers(Library& library) {
+    std::unordered_set<std::string> groupIds;
+    std::unordered_set<std::string> linkIds;
+    bool renamed = false;
+    for (auto& shared : library) renamed |= claimIdentifiers(shared, groupIds, linkIds);
+    return renamed;
+}
 
 void mergeInto(Library& library, Library incoming) {
     std::unordered_set<std::string> groupIds;
@@ -27,9 +57,8 @@ void mergeInto(Library& library, Library incoming) {
     }
     library.reserve(library.size() + incoming.size());
     for (auto& shared : incoming) {
+        claimIdentifiers(shared, groupIds, linkIds);
         LinkGroup& group = shared.edit();
-        claimIdentifier(group.id, groupIds);
-        for (auto& link : group.links.edit()) claimIdentifier(link.id, linkIds);
         while (places.count({group.x, group.y})) {
             const auto x = saturatingAdd(group.x, kMergeOffset);
             const auto y = saturatingAdd(group.y, kMergeOffset);
