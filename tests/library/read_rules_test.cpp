@@ -61,6 +61,9 @@ struct ReadPath {
     std::function<Library(AppTest&, const std::string&)> read;
 };
 
+void PrintTo(const ReadPath& path, std::ostream* out) { *out << path.name; }
+void PrintTo(const Repeats& repeats, std::ostream* out) { *out << repeats.name; }
+
 class ReadPathTest : public AppTest,
                      public ::testing::WithParamInterface<std::tuple<ReadPath, Repeats>> {
 public:
