@@ -1,5 +1,10 @@
 // What one undo step costs in memory: links deleted one by one from a group of
 // 340,000 links, through the board's own delete, each step kept for undo.
+//
+// Measured (Release, 20 steps, heap held per step and main-thread time per delete):
+//   a group's links copied whole by each change:  114,582 KiB   138 ms
+//   links in chunks of 256, one chunk copied:         114.5 KiB   9.0 ms
+// Peak resident size of the whole run fell from 2.69 GiB to 347 MiB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
