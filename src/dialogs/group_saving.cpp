@@ -1,8 +1,8 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
 #include "dialogs/field_errors.h"
-#include "library/text_rules.h"
 #include "library/saturating.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 
