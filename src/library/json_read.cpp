@@ -110,14 +110,17 @@ bool readGroup(const element& value, LinkGroup& group, Refusal& refusal) {
     }
     simdjson::dom::array array;
     if (links->get_array().get(array) != simdjson::SUCCESS) return false;
+    std::vector<QuickLink> read;
+    read.reserve(array.size());
     for (element item : array) {
         QuickLink link;
         if (!readLink(item, link, refusal)) {
-            refusal.link = group.links.size() + 1;
+            refusal.link = read.size() + 1;
             return false;
         }
-        group.links.push_back(std::move(link));
+        read.push_back(std::move(link));
     }
+    group.links = std::move(read);
     return true;
 }
 

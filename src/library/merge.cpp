@@ -1,6 +1,8 @@
 #include "library/merge.h"
 
+#include <algorithm>
 #include <set>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -36,9 +38,29 @@ bool claimIdentifiers(SharedGroup& shared, std::unordered_set<std::string>& grou
     return renamed || !repeats.empty();
 }
 
+// False when no two ids can be the same: their hashes, sorted, all differ.
+// A library read is checked on every start, so the common case copies no
+// string; equal hashes send it to the exact check.
+bool mayRepeat(std::vector<std::size_t>& hashes) {
+    std::sort(hashes.begin(), hashes.end());
+    return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+}
+
+bool mayHaveRepeats(const Library& library) {
+    const std::hash<std::string> hash;
+    std::vector<std::size_t> groupIds, linkIds;
+    groupIds.reserve(library.size());
+    for (const LinkGroup& group : library) {
+        groupIds.push_back(hash(group.id));
+        for (const QuickLink& link : group.links) linkIds.push_back(hash(link.id));
+    }
+    return mayRepeat(groupIds) || mayRepeat(linkIds);
+}
+
 }  // namespace
 
 bool renameRepeatedIdentifiers(Library& library) {
+    if (!mayHaveRepeats(library)) return false;
     std::unordered_set<std::string> groupIds;
     std::unordered_set<std::string> linkIds;
     bool renamed = false;

@@ -82,7 +82,19 @@ public:
     SharedVector() = default;
     // Implicit: a plain vector is the same list of items.
     SharedVector(std::vector<T> items) {  // NOLINT(google-explicit-constructor)
-        for (auto& item : items) push_back(std::move(item));
+        if (items.empty()) return;
+        if (const std::size_t n = items.size(); n <= kChunk) {
+            // A list that fits one chunk is that chunk, as it is.
+            pieces_.push_back({std::make_shared<std::vector<T>>(std::move(items)), n});
+            return;
+        }
+        for (std::size_t at = 0; at < items.size(); at += kChunk) {
+            const std::size_t stop = std::min(items.size(), at + kChunk);
+            auto chunk = std::make_shared<std::vector<T>>(
+                std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(at)),
+                std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(stop)));
+            pieces_.push_back({std::move(chunk), stop});
+        }
     }
     SharedVector(std::initializer_list<T> items) : SharedVector(std::vector<T>(items)) {}
 
@@ -120,7 +132,10 @@ public:
 
     void push_back(T item) {
         if (pieces_.empty() || pieces_.back().items->size() >= kChunk) {
-            pieces_.push_back({std::make_shared<std::vector<T>>(), size()});
+            auto chunk = std::make_shared<std::vector<T>>();
+            // Past the first chunk the list is long: it fills whole ones.
+            if (!pieces_.empty()) chunk->reserve(kChunk);
+            pieces_.push_back({std::move(chunk), size()});
         }
         own(pieces_.size() - 1).push_back(std::move(item));
         ++pieces_.back().end;

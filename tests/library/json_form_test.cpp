@@ -42,7 +42,9 @@ TEST(JsonWrite, StringsEscapeAsTheFormRequires) {
         EXPECT_NE(json.find("\"title\":" + c.written + ","), std::string::npos) << json;
         const auto back = decodeLink(json);
         ASSERT_EQ(back.has_value(), c.readsBack) << c.written;
-        if (back) EXPECT_EQ(back->title, c.title) << "round trip of " << c.written;
+        if (back) {
+            EXPECT_EQ(back->title, c.title) << "round trip of " << c.written;
+        }
     }
 }
 
