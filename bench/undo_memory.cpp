@@ -4,7 +4,7 @@
 // Measured (Release, 20 steps, heap held per step and main-thread time per delete):
 //   a group's links copied whole by each change:  114,582 KiB   138 ms
 //   links in chunks of 256, one chunk copied:         114.5 KiB   9.0 ms
-// Peak resident size of the whole run fell from 2.69 GiB to 347 MiB.
+// Peak resident size of the whole run fell from 2.63 GiB to 347 MiB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
