@@ -30,17 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzzing::checkRoundTrip(*expected);
-    fuzzing::require(session.app->groups == *expected, "Replace All did not give the backup");
+    fuzzing::checkRecords(session.app->groups);
+    fuzzing::require(fuzzing::sameApartFromIds(session.app->groups, *expected),
+                     "Replace All did not give the backup");
 
     // Merging appends every group after those there; identifiers and places
     // may be changed to keep records apart, titles and links' order may not.
+    const Library replaced = session.app->groups;
     modal.alertAnswers = {1};
     session.app->importData();
     const Library& merged = session.app->groups;
     const std::size_t n = expected->size();
     fuzzing::require(merged.size() == 2 * n &&
-                         std::equal(expected->begin(), expected->end(), merged.begin()),
+                         std::equal(replaced.begin(), replaced.end(), merged.begin()),
                      "Merge changed the groups that were there");
+    fuzzing::checkRecords(merged);
     for (std::size_t i = 0; i < n; ++i) {
         const LinkGroup& in = (*expected)[i];
         const LinkGroup& out = merged[n + i];

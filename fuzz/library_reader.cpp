@@ -4,6 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantarel;
-    if (auto library = decodeLibrary(fuzzing::asText(data, size))) fuzzing::checkRoundTrip(*library);
+    if (auto library = decodeLibrary(fuzzing::asText(data, size))) {
+        fuzzing::checkRecords(*library);
+        fuzzing::checkRoundTrip(*library);
+    }
     return 0;
 }

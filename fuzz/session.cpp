@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 #include "library/json_form.h"
 #include "library/store.h"
+#include "library/text_rules.h"
 
 namespace vantarel::fuzzing {
 namespace {
@@ -142,6 +144,31 @@ void Session::checkInvariants() {
     if (!library) fail("the stored library does not read back", stored->value);
     if (*library != app->groups)
         fail("the stored library differs from the one shown", stored->value);
+    checkRecords(app->groups);
+}
+
+void checkRecords(const Library& library) {
+    std::unordered_set<std::string> groupIds, linkIds;
+    for (const LinkGroup& group : library) {
+        if (!groupIds.insert(group.id).second) fail("two groups share an id", group.id);
+        if (auto why = groupTextProblem(group)) fail("a group holds a text it may not", *why);
+        for (const QuickLink& link : group.links) {
+            if (!linkIds.insert(link.id).second) fail("two links share an id", link.id);
+            if (auto why = linkTextProblem(link)) fail("a link holds a text it may not", *why);
+        }
+    }
+}
+
+bool sameApartFromIds(const Library& a, const Library& b) {
+    const auto withoutIds = [](Library library) {
+        for (auto& shared : library) {
+            LinkGroup& group = shared.edit();
+            group.id.clear();
+            for (std::size_t i = 0; i < group.links.size(); ++i) group.links[i].id.clear();
+        }
+        return library;
+    };
+    return withoutIds(a) == withoutIds(b);
 }
 
 void checkRoundTrip(const Library& library) {

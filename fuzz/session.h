@@ -34,14 +34,19 @@ public:
     // the board, or with `toDialog` to the dialog open at that moment (the
     // board when none is).
     void postLines(std::string_view input, bool toDialog);
-    // Aborts when a page holds markup inside a script element, or the stored
-    // library does not read back as the one in memory.
+    // Aborts when a page holds markup inside a script element, the stored
+    // library does not read back as the one in memory, or checkRecords fails.
     void checkInvariants();
 };
 
 // A library's text must survive: read, written and read again to the same
 // records, with no "<" in its script form. Aborts otherwise.
 void checkRoundTrip(const Library& library);
+// What every library read or shown holds: ids unique among groups and among
+// all links, and no text a record may not hold. Aborts otherwise.
+void checkRecords(const Library& library);
+// The same records apart from the ids (two reads give repeats different fresh ones).
+bool sameApartFromIds(const Library& a, const Library& b);
 
 // Aborts with `what` (and `detail`) on stderr unless `ok`: a finding for libFuzzer.
 void require(bool ok, const char* what, std::string_view detail = {});

@@ -63,10 +63,13 @@ void AppDelegate::deleteGroup(const std::string& groupId) {
     alert.buttons = {"Delete", "Cancel"};
     if (runAlert(alert) != 0) return;
     Library before = groups;
-    const auto removed =
-        std::erase_if(groups, [&](const LinkGroup& each) { return each.id == groupId; });
+    // Only the group the question named goes, even if another had the same id.
+    const int index = findGroupIndex(groups, groupId);
     std::optional<Notice> notice;
-    if (removed) notice = Notice{Notice::Kind::Info, "Deleted the group " + title, ""};
+    if (index >= 0) {
+        groups.erase(groups.begin() + index);
+        notice = Notice{Notice::Kind::Info, "Deleted the group " + title, ""};
+    }
     commitChange(std::move(before), Redraw::Yes, std::move(notice));
 }
 

@@ -7,15 +7,15 @@
 
 namespace vantarel {
 
-bool reorderLinks(std::vector<QuickLink>& links, const std::string& linkId, std::int64_t newIndex) {
+bool reorderLinks(SharedLinks& links, const std::string& linkId, std::int64_t newIndex) {
     const int index = findLinkIndex(links, linkId);
     if (index < 0) return false;
-    QuickLink link = std::move(links[static_cast<std::size_t>(index)]);
-    links.erase(links.begin() + index);
+    QuickLink link = std::as_const(links)[static_cast<std::size_t>(index)];
+    links.erase(static_cast<std::size_t>(index));
     // A negative index would not be a position; it means "first".
     const auto remaining = static_cast<std::int64_t>(links.size());
     const auto position = std::clamp<std::int64_t>(newIndex, 0, remaining);
-    links.insert(links.begin() + position, std::move(link));
+    links.insert(static_cast<std::size_t>(position), std::move(link));
     return true;
 }
 
@@ -28,9 +28,9 @@ void AppDelegate::deleteLinkDirect(const std::string& groupId, const std::string
     std::optional<Notice> notice;
     if (link) {
         notice = Notice{Notice::Kind::Info, "Deleted \u201C" + link->title + "\u201D", ""};
-        // `link` points into the buffer the undo copy keeps: not read past here.
-        std::erase_if(group->links.edit(),
-                      [&](const QuickLink& each) { return each.id == linkId; });
+        // `link` points into the chunk the undo copy keeps: not read past here.
+        // Only the link found goes, even if another one had the same id.
+        removeLink(group->links, linkId);
     }
     commitChange(std::move(before), Redraw::No, std::move(notice));
 }
@@ -47,9 +47,8 @@ void AppDelegate::moveLink(const std::string& linkId, const std::string& fromGro
     // Looked up again for changing: each of the two gets a record of its own.
     LinkGroup* from = findGroup(groups, fromGroupId);
     LinkGroup* to = findGroup(groups, toGroupId);
-    auto& source = from->links.edit();
-    QuickLink link = std::move(source[static_cast<std::size_t>(index)]);
-    source.erase(source.begin() + index);
+    QuickLink link = std::as_const(from->links)[static_cast<std::size_t>(index)];
+    from->links.erase(static_cast<std::size_t>(index));
     to->links.push_back(std::move(link));
     commitChange(std::move(before), Redraw::No);
 }
@@ -59,7 +58,7 @@ void AppDelegate::reorderLink(const std::string& groupId, const std::string& lin
     const LinkGroup* seen = findGroup(std::as_const(groups), groupId);
     if (!seen || findLinkIndex(seen->links, linkId) < 0) return;
     Library before = groups;
-    reorderLinks(findGroup(groups, groupId)->links.edit(), linkId, newIndex);
+    reorderLinks(findGroup(groups, groupId)->links, linkId, newIndex);
     commitChange(std::move(before), Redraw::No);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "library/records.h"
 
@@ -9,6 +8,6 @@ namespace vantarel {
 
 // Moves the first link with `linkId` so that it ends at `newIndex` (clamped to
 // 0 .. size-1). False when there is no such link.
-bool reorderLinks(std::vector<QuickLink>& links, const std::string& linkId, std::int64_t newIndex);
+bool reorderLinks(SharedLinks& links, const std::string& linkId, std::int64_t newIndex);
 
 }  // namespace vantarel

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "library/json_form.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 
@@ -17,7 +18,9 @@ std::optional<ParsedMessage> parseMessage(std::string_view bodyJson) {
 std::optional<std::string> stringMember(const MessageBody& body, const char* key) {
     auto it = body.find(key);
     if (it == body.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    const auto& text = it->get_ref<const std::string&>();
+    if (textFault(text) == TextFault::Nul) return std::nullopt;
+    return text;
 }
 
 std::optional<std::int64_t> integerMember(const MessageBody& body, const char* key) {

@@ -16,8 +16,9 @@ struct ParsedMessage {
 std::optional<ParsedMessage> parseMessage(std::string_view bodyJson);
 
 // Members of a message body, strictly typed: a string member accepts only a
-// string; an integer member only a number holding a whole value within the
-// signed 64-bit range (120.5, "120", true and null give nothing).
+// string that holds no U+0000 (as no record may); an integer member only a
+// number holding a whole value within the signed 64-bit range (120.5, "120",
+// true and null give nothing).
 std::optional<std::string> stringMember(const MessageBody& body, const char* key);
 std::optional<std::int64_t> integerMember(const MessageBody& body, const char* key);
 

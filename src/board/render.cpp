@@ -24,10 +24,11 @@ struct BoardForm {
     std::string linkLists;
 };
 
-bool appendLinkLine(std::string& out, const std::vector<QuickLink>& links, JsonStyle style) {
+bool appendLinkLine(std::string& out, const SharedLinks& links, JsonStyle style) {
     out.push_back('[');
+    bool first = true;
     for (const QuickLink& link : links) {
-        out.append(&link == links.data() ? "[" : ",[");
+        out.append(std::exchange(first, false) ? "[" : ",[");
         const std::string& color = shownColour(link.color, kDefaultLinkColour);
         for (const std::string* field :
              {&link.id, &link.title, &link.icon, &color, &link.actionType, &link.payload}) {

@@ -1,7 +1,9 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
 #include "dialogs/link_fields.h"
+#include "dialogs/field_errors.h"
 #include "library/saturating.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 
@@ -14,6 +16,8 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
     auto bgColor = stringMember(body, "bgColor");
     auto icon = stringMember(body, "icon");
     if (!title || !headerColor || !bgColor || !icon) return;
+    // Told in the dialog, which stays open.
+    if (showFieldError(dialogWebView.get(), {{"title", *title, kMaxTitleCharacters}})) return;
 
     const int index = currentEditGroupId ? findGroupIndex(groups, *currentEditGroupId) : -1;
     const bool asNew = addAsNewAsked(body);

@@ -1,5 +1,7 @@
 #include "board/message_members.h"
+#include "dialogs/field_errors.h"
 #include "dialogs/link_fields.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 
@@ -62,13 +64,19 @@ void AppDelegate::linkDialogTargetGone(bool linkGone) {
         where);
 }
 
+// A title or payload too long to keep is told in the dialog, which stays open.
+static bool refusedInDialog(platform::WebView* dialog, const QuickLink& fields) {
+    return showFieldError(dialog, {{"title", fields.title, kMaxTitleCharacters},
+                                   {"payload", fields.payload, kMaxPayloadCharacters}});
+}
+
 // Every field is stored exactly as posted: a payload may hold leading blanks,
 // line breaks or anything else its command needs. An edit sets only the
 // fields changed in the dialog: the others keep what the library holds now,
 // whoever changed it since.
 void AppDelegate::saveFromDialog(const MessageBody& body) {
     auto fields = linkFieldsFrom(body);
-    if (!fields || !currentGroupId) return;
+    if (!fields || !currentGroupId || refusedInDialog(dialogWebView.get(), *fields)) return;
     const int opened = findGroupIndex(groups, *currentGroupId);
     if (addAsNewAsked(body)) return addLinkFromDialog(opened, *fields);
     if (!currentLinkId) {
@@ -79,7 +87,7 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
     if (holder < 0) return linkDialogTargetGone(true);
     Library before = groups;
     // Only the group holding the link stops sharing its links with the undo copy.
-    QuickLink& link = *findLink(groups[holder].edit().links.edit(), *currentLinkId);
+    QuickLink& link = *findLinkToEdit(groups[holder].edit().links, *currentLinkId);
     applyChangedFields(link, shownLink.value_or(link), *fields);
     closeDialog();
     commitChange(std::move(before), Redraw::Yes);
@@ -109,9 +117,7 @@ void AppDelegate::deleteFromDialog() {
     Library before = groups;
     // Looked up after the undo copy, so the change reaches this copy only.
     LinkGroup* group = findGroup(groups, *groupId);
-    const auto removed =
-        std::erase_if(group->links.edit(),
-                      [&](const QuickLink& link) { return link.id == *linkId; });
+    const bool removed = removeLink(group->links, *linkId);
     std::optional<Notice> notice;
     if (removed) notice = Notice{Notice::Kind::Info, "Deleted " + title.value_or("the link"), ""};
     closeDialog();
@@ -122,7 +128,7 @@ void AppDelegate::deleteFromDialog() {
 void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!currentGroupId) return;
     auto fields = linkFieldsFrom(body);
-    if (!fields) return;
+    if (!fields || refusedInDialog(dialogWebView.get(), *fields)) return;
     int target = currentLinkId ? groupHolding(groups, *currentLinkId) : -1;
     if (target < 0) target = findGroupIndex(groups, *currentGroupId);
     if (target < 0) return linkDialogTargetGone(static_cast<bool>(currentLinkId));

@@ -48,10 +48,12 @@ void AppDelegate::importData() {
         return;
     }
     // Decided before the question: exactly this copy is applied after it.
-    auto imported = decodeLibrary(read.bytes);
+    std::string problem;
+    auto imported = decodeLibrary(read.bytes, problem);
     if (!imported) {
         tellUser({Notice::Kind::Error, "Nothing was imported",
-                  *path + " is not a library backup this program can read."});
+                  *path + " is not a library backup this program can read." +
+                      (problem.empty() ? "" : " " + problem)});
         return;
     }
 

@@ -28,11 +28,19 @@ std::optional<std::string> encodeLibrary(const Library& groups,
                                          JsonStyle style = JsonStyle::Stored);
 
 // Reading is all or nothing: any member of the wrong kind, a missing required
-// member or an integer outside the signed 64-bit range fails the whole read.
+// member, an integer outside the signed 64-bit range or a text the records
+// may not hold (library/text_rules.h) fails the whole read, so a file is
+// never taken in with records silently left out.
 // A library may start with a UTF-8 byte order mark, which is skipped.
+// Identifiers come out unique: a group or link whose identifier an earlier
+// one has gets a fresh one (renameRepeatedIdentifiers).
 std::optional<QuickLink> decodeLink(std::string_view json);
 std::optional<LinkGroup> decodeGroup(std::string_view json);
 std::optional<Library> decodeLibrary(std::string_view json);
+// The same; when a text is what fails it, `problem` says which and why for
+// the user ("Group 2, link 3: the payload is longer than 65,536 characters."),
+// else it is left empty.
+std::optional<Library> decodeLibrary(std::string_view json, std::string& problem);
 
 bool isValidUtf8(std::string_view text);
 
@@ -69,6 +77,6 @@ private:
 // stored form and the board page's form, which sends the links apart.
 void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group);
 // Appends the links as one JSON array; false when a string is not valid UTF-8.
-bool appendLinkList(std::string& out, const std::vector<QuickLink>& links, JsonStyle style);
+bool appendLinkList(std::string& out, const SharedLinks& links, JsonStyle style);
 
 }  // namespace vantarel

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "library/json_form.h"
+#include "library/merge.h"
+#include "library/text_rules.h"
 
 namespace vantarel {
 namespace {
@@ -48,7 +50,13 @@ bool readInt64(const element& value, std::int64_t& out) {
     }
 }
 
-bool readLink(const element& value, QuickLink& link) {
+// A text the reader refused: why, and in which link of its group (0: the group's own).
+struct Refusal {
+    std::string why;
+    std::size_t link = 0;
+};
+
+bool readLink(const element& value, QuickLink& link, Refusal& refusal) {
     object obj;
     if (value.get_object().get(obj) != simdjson::SUCCESS) return false;
     const std::pair<std::string_view, std::string*> fields[] = {
@@ -59,6 +67,10 @@ bool readLink(const element& value, QuickLink& link) {
     for (const auto& [key, target] : fields) {
         auto v = member(obj, key, false);
         if (!v || !readString(*v, *target)) return false;
+    }
+    if (auto why = linkTextProblem(link)) {
+        refusal.why = std::move(*why);
+        return false;
     }
     return true;
 }
@@ -73,7 +85,7 @@ bool readOptionalInt(const object& obj, std::string_view key, std::int64_t& targ
     return !v || readInt64(*v, target);
 }
 
-bool readGroup(const element& value, LinkGroup& group) {
+bool readGroup(const element& value, LinkGroup& group, Refusal& refusal) {
     object obj;
     if (value.get_object().get(obj) != simdjson::SUCCESS) return false;
     auto id = member(obj, "id", true);
@@ -92,14 +104,23 @@ bool readGroup(const element& value, LinkGroup& group) {
     if (auto collapsed = member(obj, "collapsed", true)) {
         if (collapsed->get_bool().get(group.collapsed) != simdjson::SUCCESS) return false;
     }
+    if (auto why = groupTextProblem(group)) {
+        refusal.why = std::move(*why);
+        return false;
+    }
     simdjson::dom::array array;
     if (links->get_array().get(array) != simdjson::SUCCESS) return false;
-    group.links.reserve(array.size());
+    std::vector<QuickLink> read;
+    read.reserve(array.size());
     for (element item : array) {
         QuickLink link;
-        if (!readLink(item, link)) return false;
-        group.links.push_back(std::move(link));
+        if (!readLink(item, link, refusal)) {
+            refusal.link = read.size() + 1;
+            return false;
+        }
+        read.push_back(std::move(link));
     }
+    group.links = std::move(read);
     return true;
 }
 
@@ -121,19 +142,27 @@ std::optional<std::int64_t> wholeInt64(double value) {
 
 std::optional<QuickLink> decodeLink(std::string_view json) {
     QuickLink link;
-    if (!parseAndRead(json, [&](const element& root) { return readLink(root, link); }))
+    Refusal refusal;
+    if (!parseAndRead(json, [&](const element& root) { return readLink(root, link, refusal); }))
         return std::nullopt;
     return link;
 }
 
 std::optional<LinkGroup> decodeGroup(std::string_view json) {
     LinkGroup group;
-    if (!parseAndRead(json, [&](const element& root) { return readGroup(root, group); }))
+    Refusal refusal;
+    if (!parseAndRead(json, [&](const element& root) { return readGroup(root, group, refusal); }))
         return std::nullopt;
     return group;
 }
 
 std::optional<Library> decodeLibrary(std::string_view json) {
+    std::string problem;
+    return decodeLibrary(json, problem);
+}
+
+std::optional<Library> decodeLibrary(std::string_view json, std::string& problem) {
+    problem.clear();
     // Editors on some systems start UTF-8 files with a byte order mark.
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (json.substr(0, kByteOrderMark.size()) == kByteOrderMark)
@@ -145,12 +174,21 @@ std::optional<Library> decodeLibrary(std::string_view json) {
         groups.reserve(array.size());
         for (element item : array) {
             LinkGroup group;
-            if (!readGroup(item, group)) return false;
+            Refusal refusal;
+            if (!readGroup(item, group, refusal)) {
+                if (!refusal.why.empty()) {
+                    problem = "Group " + std::to_string(groups.size() + 1);
+                    if (refusal.link) problem += ", link " + std::to_string(refusal.link);
+                    problem += ": " + refusal.why + ".";
+                }
+                return false;
+            }
             groups.push_back(std::move(group));
         }
         return true;
     });
     if (!ok) return std::nullopt;
+    renameRepeatedIdentifiers(groups);
     return groups;
 }
 

@@ -91,12 +91,12 @@ void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group) {
         .boolean("collapsed", group.collapsed);
 }
 
-bool appendLinkList(std::string& out, const std::vector<QuickLink>& links, JsonStyle style) {
+bool appendLinkList(std::string& out, const SharedLinks& links, JsonStyle style) {
     bool ok = true;
     out.push_back('[');
-    for (std::size_t i = 0; ok && i < links.size(); ++i) {
-        if (i) out.push_back(',');
-        ok = appendLink(out, links[i], style);
+    for (auto it = links.begin(); ok && it != links.end(); ++it) {
+        if (it != links.begin()) out.push_back(',');
+        ok = appendLink(out, *it, style);
     }
     out.push_back(']');
     return ok;

@@ -49,9 +49,12 @@ int findGroupIndex(const Library& groups, const std::string& groupId) {
     return -1;
 }
 
-int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId) {
-    for (std::size_t i = 0; i < links.size(); ++i)
-        if (links[i].id == linkId) return static_cast<int>(i);
+int findLinkIndex(const SharedLinks& links, const std::string& linkId) {
+    int index = 0;
+    for (const QuickLink& link : links) {
+        if (link.id == linkId) return index;
+        ++index;
+    }
     return -1;
 }
 
@@ -65,14 +68,21 @@ LinkGroup* findGroup(Library& groups, const std::string& groupId) {
     return index < 0 ? nullptr : &groups[static_cast<std::size_t>(index)].edit();
 }
 
-const QuickLink* findLink(const std::vector<QuickLink>& links, const std::string& linkId) {
+const QuickLink* findLink(const SharedLinks& links, const std::string& linkId) {
     const int index = findLinkIndex(links, linkId);
     return index < 0 ? nullptr : &links[static_cast<std::size_t>(index)];
 }
 
-QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId) {
+QuickLink* findLinkToEdit(SharedLinks& links, const std::string& linkId) {
     const int index = findLinkIndex(links, linkId);
     return index < 0 ? nullptr : &links[static_cast<std::size_t>(index)];
+}
+
+bool removeLink(SharedLinks& links, const std::string& linkId) {
+    const int index = findLinkIndex(links, linkId);
+    if (index < 0) return false;
+    links.erase(static_cast<std::size_t>(index));
+    return true;
 }
 
 }  // namespace vantarel

@@ -56,7 +56,7 @@ LinkGroup makeGroup(std::string title, std::int64_t x, std::int64_t y, std::int6
 // Linear searches from the front by exact identifier; the first match wins.
 // Give -1 when nothing matches.
 int findGroupIndex(const Library& groups, const std::string& groupId);
-int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId);
+int findLinkIndex(const SharedLinks& links, const std::string& linkId);
 
 // The same searches giving the record itself; null when nothing matches.
 // The mutable form gives the found group a record of its own (no other copy
@@ -64,9 +64,11 @@ int findLinkIndex(const std::vector<QuickLink>& links, const std::string& linkId
 // take any undo copy of the library before calling it.
 const LinkGroup* findGroup(const Library& groups, const std::string& groupId);
 LinkGroup* findGroup(Library& groups, const std::string& groupId);
-// Give a group's links as they are (`group.links`) to read, or
-// `group.links.edit()` to change the link found.
-const QuickLink* findLink(const std::vector<QuickLink>& links, const std::string& linkId);
-QuickLink* findLink(std::vector<QuickLink>& links, const std::string& linkId);
+// Reading never unshares a group's links; findLinkToEdit gives the found
+// link's chunk to this copy alone, to change the link.
+const QuickLink* findLink(const SharedLinks& links, const std::string& linkId);
+QuickLink* findLinkToEdit(SharedLinks& links, const std::string& linkId);
+// Removes the first link with `linkId`, and only that one; false when there is none.
+bool removeLink(SharedLinks& links, const std::string& linkId);
 
 }  // namespace vantarel

@@ -9,6 +9,11 @@ namespace {
 constexpr const char* kNotALibrary = "It is not a library this program can read.";
 constexpr const char* kNotRead = "Your library could not be read";
 
+// `problem`: the text the reader refused, if that is what failed.
+std::string notALibrary(const std::string& problem) {
+    return problem.empty() ? kNotALibrary : std::string(kNotALibrary) + " " + problem;
+}
+
 Notice blockedNotice(const std::string& why) {
     return {Notice::Kind::Error, "Changes will not be saved",
             why + "\nWhat you change here is kept only until the program quits.", kStoreNoticeId};
@@ -24,11 +29,12 @@ void AppDelegate::loadData() {
     }
     auto read = prefs.readData(kLibraryKey);
     if (read.state == platform::ReadOutcome::State::Ok) {
-        if (auto library = decodeLibrary(read.bytes)) {
+        std::string problem;
+        if (auto library = decodeLibrary(read.bytes, problem)) {
             groups = std::move(*library);
             return;
         }
-        read.reason = kNotALibrary;
+        read.reason = notALibrary(problem);
     }
     groups = defaultGroups();
     if (read.state == platform::ReadOutcome::State::Absent) {
@@ -73,8 +79,9 @@ void AppDelegate::libraryChangedOutside() {
                       "its place.",
                       kStoreNoticeId});
             return;
-        case platform::ReadOutcome::State::Ok:
-            if (auto library = decodeLibrary(read.bytes)) {
+        case platform::ReadOutcome::State::Ok: {
+            std::string problem;
+            if (auto library = decodeLibrary(read.bytes, problem)) {
                 groups = std::move(*library);
                 history_.clear();  // the steps were taken on another library
                 storeState_ = StoreState::Free;
@@ -84,8 +91,9 @@ void AppDelegate::libraryChangedOutside() {
                           kStoreNoticeId});
                 return;
             }
-            read.reason = kNotALibrary;
+            read.reason = notALibrary(problem);
             break;
+        }
         case platform::ReadOutcome::State::Unreadable:
             break;
     }

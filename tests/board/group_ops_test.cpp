@@ -66,7 +66,7 @@ TEST_F(GroupOpsTest, CloneGoesLastWhateverTheSource) {
     EXPECT_EQ(app->groups[1]->id, "B");
 }
 
-TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
+TEST_F(GroupOpsTest, DeleteAsksAndRemovesTheGroupNamedOnlyWhenConfirmed) {
     app->groups.push_back(app->groups[0]);  // a second "A"
     fp.modal.alertAnswers = {1};
     app->deleteGroup("A");
@@ -78,10 +78,15 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesEveryMatchOnlyWhenConfirmed) {
     EXPECT_EQ(alert.informativeText, "All links in \u201CAlpha\u201D will be deleted.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
 
+    app->groups.back().edit().title = "Second";
     fp.modal.alertAnswers = {0};
     app->deleteGroup("A");
-    ASSERT_EQ(app->groups.size(), 1u);
+    ASSERT_EQ(app->groups.size(), 2u) << "only the group the question named goes";
     EXPECT_EQ(app->groups[0]->id, "B");
+    EXPECT_EQ(app->groups[1]->title, "Second");
+    app->boardPageReady();  // the redrawn page has loaded
+    ASSERT_FALSE(boardNotices().empty());
+    EXPECT_EQ(boardNotices().back()["title"], "Deleted the group \u201CAlpha\u201D");
     EXPECT_EQ(stored(), app->groups);
     EXPECT_EQ(pagesLoaded(), 2);
 

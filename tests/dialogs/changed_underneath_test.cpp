@@ -28,7 +28,7 @@ std::string groupBody(const LinkGroup& group, bool asNew = false) {
 }
 
 QuickLink& linkIn(Library& library, int group, const std::string& id) {
-    return *findLink(library[group].edit().links.edit(), id);
+    return *findLinkToEdit(library[group].edit().links, id);
 }
 
 class ChangedUnderneathTest : public AppTest {
@@ -83,7 +83,7 @@ TEST_F(ChangedUnderneathTest, ALinkSavedOverAnOutsideChangeSetsOnlyTheFieldsTheU
          [](Library& l) {
              QuickLink moved = linkIn(l, 0, "a2");
              moved.title = "Moved";
-             std::erase_if(l[0].edit().links.edit(), [](const QuickLink& k) { return k.id == "a2"; });
+             removeLink(l[0].edit().links, "a2");
              l[1].edit().links.push_back(moved);
          },
          [](QuickLink& l) { l.color = "#ef4444"; }, 1,
@@ -116,7 +116,7 @@ TEST_F(ChangedUnderneathTest, AGroupSavedOverAnOutsideChangeSetsOnlyTheFieldsThe
     changed.title = "Renamed outside";
     changed.icon = "🛰️";
     changed.x = 400;
-    changed.links.edit().pop_back();
+    changed.links.erase(changed.links.size() - 1);
     changeOutside(outside);
     LinkGroup typed = sampleLibrary()[0];
     typed.bgColor = "#f1f5f9";
@@ -139,8 +139,7 @@ TEST_F(ChangedUnderneathTest, ALinkRemovedMeanwhileIsToldAndAddedAsNewOnlyWhenAs
     const Case cases[] = {
         {"the link removed",
          [](Library& l) {
-             auto& links = l[0].edit().links.edit();
-             links.erase(links.begin() + 1);
+             l[0].edit().links.erase(1);
          },
          "targetGone('This link was removed from the library while the dialog was open. Your "
          "changes are kept here: \u201CAdd as New\u201D adds them to \u201CAlpha\u201D.')",
@@ -209,8 +208,7 @@ TEST_F(ChangedUnderneathTest, ADuplicateGoesWhereTheLinkIsNow) {
     app->showEditDialog("A", "a1");
     Library outside = sampleLibrary();
     outside[1].edit().links.push_back(outside[0]->links[0]);
-    auto& links = outside[0].edit().links.edit();
-    links.erase(links.begin());
+    outside[0].edit().links.erase(0);
     changeOutside(outside);
     postDialog(linkBody(sampleLibrary()[0]->links[0], false, "duplicate"));
     EXPECT_FALSE(app->dialogWindow);

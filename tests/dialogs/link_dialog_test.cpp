@@ -168,7 +168,8 @@ TEST_F(LinkDialogTest, SavingUnchangedLeavesTheStoredLinkByteIdentical) {
     link.title = "  spaced title\t";
     link.icon = " ";
     link.color = "";
-    link.payload = "  cd /tmp && \\\n  echo \"<b>\" \r\n" + std::string(600000, 'x') + "\n\n  ";
+    // Long, yet within what a payload may hold (65,536 characters).
+    link.payload = "  cd /tmp && \\\n  echo \"<b>\" \r\n" + std::string(65000, 'x') + "\n\n  ";
     app->saveData();
     const std::string before = storedBytes();
 

@@ -24,13 +24,15 @@ TEST(JsonWrite, StringsEscapeAsTheFormRequires) {
     struct Case {
         std::string title;
         std::string written;
+        bool readsBack = true;
     };
     const Case cases[] = {
         {"a/b", R"("a\/b")"},
         {"</script>", R"("<\/script>")"},
         {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
         {"line\nbreak\ttab", R"("line\nbreak\ttab")"},
-        {std::string("nul\0x", 5), R"("nul\u0000x")"},
+        // Written escaped, but never read: no record may hold U+0000.
+        {std::string("nul\0x", 5), R"("nul\u0000x")", false},
         {"\x1f", R"("\u001f")"},
         {"Képernyőfotó 🚀 ⚙️", "\"Képernyőfotó 🚀 ⚙️\""},
     };
@@ -38,7 +40,11 @@ TEST(JsonWrite, StringsEscapeAsTheFormRequires) {
         QuickLink link{"i", c.title, "", "", "", ""};
         const std::string json = *encodeLink(link);
         EXPECT_NE(json.find("\"title\":" + c.written + ","), std::string::npos) << json;
-        EXPECT_EQ(decodeLink(json)->title, c.title) << "round trip of " << c.written;
+        const auto back = decodeLink(json);
+        ASSERT_EQ(back.has_value(), c.readsBack) << c.written;
+        if (back) {
+            EXPECT_EQ(back->title, c.title) << "round trip of " << c.written;
+        }
     }
 }
 
@@ -155,6 +161,8 @@ TEST(JsonRead, AcceptedShapes) {
                                R"({"id":"S","title":"2","x":0,"y":0,"links":[]}])");
     ASSERT_TRUE(twins);
     EXPECT_EQ(twins->size(), 2u);
+    EXPECT_EQ(twins->at(0)->id, "S");
+    EXPECT_NE(twins->at(1)->id, "S") << "the second of two with one id gets a fresh one";
     auto limits = decodeLibrary(
         R"([{"id":"G","title":"T","x":-9223372036854775808,"y":9223372036854775807,"w":120.0,"links":[]}])");
     ASSERT_TRUE(limits);

@@ -52,7 +52,7 @@ const Equality kEqualities[] = {
     {"linksDiffer", [] { return SharedGroup(group("A", 1)); },
      [] {
          SharedGroup g = group("A", 1);
-         g.edit().links.edit()[0].payload += " ";
+         g.edit().links[0].payload += " ";
          return g;
      },
      false},
@@ -91,7 +91,7 @@ TEST(SharedGroup, AWriterReadingItsSnapshotNeverSeesLaterChanges) {
         for (auto& each : library) {
             LinkGroup& g = each.edit();
             g.x += 1;
-            g.links.edit()[0].title += "x";
+            g.links[0].title += "x";
         }
     }
     writer.join();

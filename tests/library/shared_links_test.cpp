@@ -24,16 +24,10 @@ const Mutation kMutations[] = {
     {"at", [](SharedLinks& l) { l.at(2).payload = "changed"; }},
     {"front", [](SharedLinks& l) { l.front().id = "changed"; }},
     {"back", [](SharedLinks& l) { l.back().color = "changed"; }},
-    {"editErase",
-     [](SharedLinks& l) {
-         auto& items = l.edit();
-         items.erase(items.begin());
-     }},
-    {"editSwap",
-     [](SharedLinks& l) {
-         auto& items = l.edit();
-         std::swap(items[0], items[2]);
-     }},
+    {"erase", [](SharedLinks& l) { l.erase(0); }},
+    {"insert", [](SharedLinks& l) { l.insert(1, link("x")); }},
+    {"removeLink", [](SharedLinks& l) { removeLink(l, "b"); }},
+    {"findLinkToEdit", [](SharedLinks& l) { findLinkToEdit(l, "c")->title = "changed"; }},
     {"clear", [](SharedLinks& l) { l.clear(); }},
     {"assign", [](SharedLinks& l) { l = std::vector<QuickLink>{link("z")}; }},
 };
@@ -45,13 +39,13 @@ TEST_P(SharedLinksMutation, AChangeThroughOneCopyNeverShowsInTheOther) {
     SharedLinks copy = original;
     ASSERT_TRUE(copy.sharesWith(original));
     GetParam().apply(copy);
-    EXPECT_EQ(original.items(), threeLinks()) << "the copy's change reached the original";
+    EXPECT_EQ(original.toVector(), threeLinks()) << "the copy's change reached the original";
     EXPECT_NE(copy, original);
 
     SharedLinks other = threeLinks();
     SharedLinks kept = other;
     GetParam().apply(other);
-    EXPECT_EQ(kept.items(), threeLinks()) << "the original's change reached the copy";
+    EXPECT_EQ(kept.toVector(), threeLinks()) << "the original's change reached the copy";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayToChange, SharedLinksMutation, ::testing::ValuesIn(kMutations),
@@ -64,7 +58,7 @@ TEST(SharedLinks, ChangingALinkOnlyUnsharesItsOwnGroup) {
     after[1].edit().links[0].title = "changed";
     EXPECT_TRUE(after[0]->links.sharesWith(before[0]->links));
     EXPECT_FALSE(after[1]->links.sharesWith(before[1]->links));
-    EXPECT_EQ(before[1]->links.items(), threeLinks());
+    EXPECT_EQ(before[1]->links.toVector(), threeLinks());
     EXPECT_EQ(after[1]->links[0].title, "changed");
 }
 
@@ -96,7 +90,9 @@ const Equality kEqualities[] = {
     {"neverFilledAndEmptied", [] { return SharedLinks(); },
      [] {
          SharedLinks l = threeLinks();
-         l.edit().clear();
+         l.erase(2);
+         l.erase(0);
+         l.erase(0);
          return l;
      },
      true},
@@ -125,7 +121,7 @@ TEST_P(SharedLinksEquality, ComparesTheLinksNotTheBuffers) {
     const SharedLinks right = GetParam().right();
     EXPECT_EQ(left == right, GetParam().equal);
     EXPECT_EQ(right == left, GetParam().equal);
-    EXPECT_EQ(left.items() == right.items(), GetParam().equal);
+    EXPECT_EQ(left.toVector() == right.toVector(), GetParam().equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedLinksEquality, ::testing::ValuesIn(kEqualities),

@@ -130,7 +130,7 @@ describe('link dialog', () => {
     ['only blanks in the payload', { payload: ' \t ' }],
     ['tabs and \n line breaks', { payload: '\tcd /srv\n\tmake\n' }],
     ['\r\n and a lone \r', { payload: 'echo a\r\necho b\r\n\r\necho c\rend' }],
-    ['600,000 characters', { payload: 'x'.repeat(299999) + '\n' + 'y'.repeat(300000) }],
+    ['65,536 characters, the most a payload holds', { payload: 'x'.repeat(32767) + '\n' + 'y'.repeat(32768) }],
     ['any Unicode', { title: 'Ünïcödé 🚀 日本', payload: 'notify-send "👩‍👩‍👧 ok" \u200b ﬁ \ud83d\ude80' }],
     ['blanks around the icon and colour', { icon: ' 🗄️ ', color: ' #ef4444\t' }],
     ['line breaks in the icon and colour', { icon: '📁\n', color: '#123\r\n456' }],
@@ -700,6 +700,72 @@ describe('a dialog shorter than what it holds', () => {
         return { save: inView(document.getElementById('save')), cancel: inView(document.getElementById('cancel')), scrolls: f.scrollHeight > f.clientHeight, page: document.scrollingElement.scrollHeight <= innerHeight };
       });
       assert.deepEqual(shown, { save: true, cancel: true, scrolls: true, page: true }, name);
+      await context.close();
+    }
+  });
+});
+
+// The program's own rule for texts, checked before anything is posted.
+describe('texts a dialog refuses to save', () => {
+  const NUL = 'A NUL character (U+0000) cannot be saved.';
+  const tooLong = (n) => `At most ${n} characters can be saved here.`;
+  const linkBase = { title: 'Deploy', icon: '🚀', color: '#3b82f6', actionType: 'Shell', payload: 'echo ok' };
+  const groupBase = { title: 'Tools', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🛠️' };
+  const cases = [
+    ['link', 'title', 'a\u0000b', NUL],
+    ['link', 'icon', '🚀\u0000', NUL],
+    ['link', 'color', '#3b82f6\u0000', NUL],
+    ['link', 'payload', 'echo safe\u0000; touch x', NUL],
+    ['link', 'title', 'x'.repeat(4097), tooLong('4,096')],
+    ['link', 'title', '🚀'.repeat(4096), null], // characters, not UTF-16 units
+    ['link', 'payload', 'p'.repeat(65537), tooLong('65,536')],
+    ['link', 'payload', 'ő'.repeat(65536), null],
+    ['group', 'title', 'T\u0000', NUL],
+    ['group', 'icon', '\u0000', NUL],
+    ['group', 'headerColor', '#1a202c\u0000', NUL],
+    ['group', 'bgColor', '\u0000#2d3748', NUL],
+    ['group', 'title', 'é'.repeat(4097), tooLong('4,096')],
+    ['group', 'title', 'é'.repeat(4096), null],
+  ];
+  it('tells the field and posts nothing; a text within the rule is posted whole', async () => {
+    for (const [kind, field, value, error] of cases) {
+      const name = `${kind} ${field} ${JSON.stringify(value.slice(0, 12))}…${value.length}`;
+      const base = kind === 'link' ? linkBase : groupBase;
+      const { page, context, posted, errors } = await (kind === 'link' ? linkDialog({ id: 'L-1', ...base }) : groupDialog(base));
+      await page.evaluate(([id, text]) => {
+        const f = document.getElementById(id);
+        f.value = text;
+        f.dispatchEvent(new Event('input', { bubbles: true }));
+      }, [field, value]);
+      await page.click('#save');
+      const msgs = await posted();
+      if (error) {
+        assert.deepEqual(msgs, [], name);
+        assert.equal(await page.textContent(`#${field}-error`), error, name);
+        assert.equal(await page.getAttribute(`#${field}`, 'aria-invalid'), 'true', name);
+        assert.equal(await page.evaluate(() => document.activeElement.id), field, name);
+        // typing in the field takes the error away
+        await page.press(`#${field}`, 'End');
+        await page.keyboard.type('z');
+        assert.equal(await page.textContent(`#${field}-error`), '', name);
+      } else {
+        assert.equal(msgs.length, 1, name);
+        assert.equal(msgs[0][field], value, name);
+      }
+      assert.deepEqual(errors, [], name);
+      await context.close();
+    }
+  });
+
+  it('shows a save the program refused under its field, cleared by the next dialog', async () => {
+    for (const [kind, field] of [['link', 'payload'], ['link', 'title'], ['group', 'title']]) {
+      const { page, context } = await (kind === 'link' ? linkDialog(null) : groupDialog(null));
+      await page.evaluate(([f]) => showFieldError(f, 'At most 65,536 characters can be saved here.'), [field]);
+      assert.equal(await page.textContent(`#${field}-error`), 'At most 65,536 characters can be saved here.', field);
+      assert.equal(await page.evaluate(() => document.activeElement.id), field, field);
+      await page.evaluate(() => fillDialog('null'));
+      assert.equal(await page.textContent(`#${field}-error`), '', field);
+      assert.equal(await page.getAttribute(`#${field}`, 'aria-invalid'), null, field);
       await context.close();
     }
   });
