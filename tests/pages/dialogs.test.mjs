@@ -713,7 +713,8 @@ describe('texts a dialog refuses to save', () => {
   const groupBase = { title: 'Tools', headerColor: '#1a202c', bgColor: '#2d3748', icon: '🛠️' };
   const cases = [
     ['link', 'title', 'a\u0000b', NUL],
-    ['link', 'icon', '🚀\u0000', NUL],
+    // the icon field keeps one glyph, so a NUL typed after one is dropped there
+    ['link', 'icon', '\u0000', NUL],
     ['link', 'color', '#3b82f6\u0000', NUL],
     ['link', 'payload', 'echo safe\u0000; touch x', NUL],
     ['link', 'title', 'x'.repeat(4097), tooLong('4,096')],
