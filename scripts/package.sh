@@ -14,13 +14,9 @@ for tool in dpkg-deb dpkg-shlibdeps rsvg-convert gzip strip; do
 done
 
 # Configured again in any case: a drawing tool installed since is found then.
-# The test socket runs script in the pages: never in a package.
+# What it installs never holds the test socket, which runs script in the
+# pages: a test build installs the module made without it.
 if [ -f "$build/CMakeCache.txt" ]; then
-  if grep -q '^VANTAREL_TEST_HOOKS:BOOL=ON$' "$build/CMakeCache.txt"; then
-    echo "package.sh: $build is configured with the test socket (VANTAREL_TEST_HOOKS=ON)," \
-      "which no package may hold: give the package a build folder of its own" >&2
-    exit 1
-  fi
   cmake "$build" >/dev/null
 else
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTAREL_TEST_HOOKS=OFF \

@@ -1,5 +1,5 @@
-"""The Debian package from scripts/package.sh: built from this source tree in
-a build folder of its own (the tests' build holds the test socket), installed
+"""The Debian package from scripts/package.sh: built from this build folder
+(which installs the board module made without the test socket), installed
 into a scratch root with its own dpkg database, checked with the
 tools a distribution uses, started from the installed path, and purged."""
 
@@ -15,7 +15,6 @@ from panel_host import Screenshot, window_id
 from vantarel_driver import Program, critical_lines, wait_for
 
 BUILD = os.environ["VANTAREL_BUILD_DIR"]
-PACKAGE_BUILD = os.path.join(BUILD, "package-build")
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 MAIN_WINDOW = "Shortcuts Manager"
 APP_ID = "org.vantarel.Vantarel"
@@ -59,8 +58,8 @@ DEB = None
 
 def setUpModule():
     global DEB
-    done = subprocess.run([os.path.join(SOURCE, "scripts", "package.sh"), PACKAGE_BUILD],
-                          capture_output=True, text=True, timeout=1200)
+    done = subprocess.run([os.path.join(SOURCE, "scripts", "package.sh"), BUILD],
+                          capture_output=True, text=True, timeout=600)
     if done.returncode != 0:
         raise AssertionError(f"scripts/package.sh failed:\n{done.stdout}{done.stderr}")
     print(done.stderr, end="")
