@@ -11,6 +11,7 @@
 #include "board/notice.h"
 #include "launch/launch_history.h"
 #include "library/history.h"
+#include "library/placement.h"
 #include "library/records.h"
 #include "library/save_queue.h"
 #include "platform/platform.h"
@@ -222,6 +223,8 @@ private:
     void sendLaunchScores();
     // The window came on screen: typing goes to the find box.
     void windowShown();
+    // The part of the board a freshly loaded page shows: new groups land in it.
+    Box visibleBoard() const;
     // Puts the new main window where it was last, or centred under the pointer.
     void placeMainWindow(platform::Size defaultSize, platform::Size minSize);
     // Keeps the main window's place for the next start, when it changed.

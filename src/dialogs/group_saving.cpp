@@ -1,6 +1,6 @@
 #include "app/app_delegate.h"
 #include "board/message_members.h"
-#include "library/saturating.h"
+#include "library/placement.h"
 
 namespace vantarel {
 
@@ -18,10 +18,10 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
         group->bgColor = *bgColor;
         group->icon = *icon;
     } else {
-        // Each new group lands 30 pixels further along the diagonal.
-        const auto offset = saturatingAdd(50, 30 * static_cast<std::int64_t>(groups.size()));
+        // In the free place nearest the board's top left corner.
+        const Box at = freePlace(boxesOf(groups), {kGroupGap, kGroupGap, 180, 250}, visibleBoard());
         groups.push_back(
-            makeGroup(*title, offset, offset, 180, 250, *headerColor, *bgColor, *icon, false, {}));
+            makeGroup(*title, at.x, at.y, at.w, at.h, *headerColor, *bgColor, *icon, false, {}));
     }
     currentEditGroupId.reset();
     closeDialog();

@@ -65,7 +65,7 @@ void AppDelegate::importData() {
     if (answer == 1) {
         Library before = groups;
         const std::size_t added = imported->size();
-        mergeInto(groups, std::move(*imported));
+        mergeInto(groups, std::move(*imported), visibleBoard());
         commitChange(std::move(before), Redraw::Yes,
                      Notice{Notice::Kind::Info, "Added " + counted(added, "group"), ""});
         return;
