@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_focus.h"
 #include "board/notice.h"
 #include "launch/launch_history.h"
 #include "library/history.h"
@@ -60,6 +61,9 @@ public:
     std::unique_ptr<platform::Window> dialogWindow;
     std::unique_ptr<platform::WebView> dialogWebView;
     bool isEditMode = false;
+    // Where the keys were on the board, as the page last told; a change made
+    // in a dialog moves it to what it changed.
+    BoardFocus boardFocus;
     std::unique_ptr<platform::MonitorToken> eventMonitor;
 
     // --- start-up (app/) ---
@@ -96,6 +100,9 @@ public:
 
     // --- board (board/) ---
     void refreshWebView();
+    // Gives the board page's focus back to boardFocus (after a dialog, a
+    // question, a reload).
+    void restoreBoardFocus();
     // The whole board page, link lists and all.
     std::string generateHTML() const;
     // The board page as the main view loads it: with a template that takes

@@ -90,6 +90,8 @@ void AppDelegate::hideWindow() {
 }
 
 void AppDelegate::windowShown() {
+    // Summoned, the board is for typing a few letters of a link.
+    boardFocus = {};
     // Pages without a find box have no such function.
     if (webView && boardReady_) webView->evaluateJavaScript("window.focusFind && focusFind()");
 }

@@ -53,6 +53,7 @@ void AppDelegate::cloneGroup(const std::string& groupId) {
     copy.x = at.x;
     copy.y = at.y;
     Library before = groups;
+    boardFocus = {"", copy.id};
     groups.push_back(std::move(copy));
     commitChange(std::move(before), Redraw::Yes);
 }

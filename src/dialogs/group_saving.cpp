@@ -17,11 +17,13 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
         group->headerColor = *headerColor;
         group->bgColor = *bgColor;
         group->icon = *icon;
+        boardFocus = {"", group->id};
     } else {
         // In the free place nearest the board's top left corner.
         const Box at = freePlace(boxesOf(groups), {kGroupGap, kGroupGap, 180, 250}, visibleBoard());
         groups.push_back(
             makeGroup(*title, at.x, at.y, at.w, at.h, *headerColor, *bgColor, *icon, false, {}));
+        boardFocus = {"", groups.back()->id};
     }
     currentEditGroupId.reset();
     closeDialog();

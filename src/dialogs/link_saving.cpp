@@ -34,9 +34,11 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
             link->payload = fields->payload;
             link->icon = fields->icon;
             link->color = fields->color;
+            boardFocus = {*currentLinkId, *currentGroupId};
         }
     } else if (group) {
         group->links.push_back(freshLinkFrom(*fields));
+        boardFocus = {group->links.back().id, group->id};
     }
     closeDialog();
     commitChange(std::move(before), Redraw::Yes);
@@ -81,7 +83,10 @@ void AppDelegate::duplicateFromDialog(const MessageBody& body) {
     if (!fields) return;
     Library before = groups;
     LinkGroup* group = findGroup(groups, *currentGroupId);
-    if (group) group->links.push_back(freshLinkFrom(*fields));
+    if (group) {
+        group->links.push_back(freshLinkFrom(*fields));
+        boardFocus = {group->links.back().id, group->id};
+    }
     closeDialog();
     if (group) commitChange(std::move(before), Redraw::Yes);
     else refreshWebView();
