@@ -28,8 +28,11 @@ void AppDelegate::exportData() {
     auto bytes = encodeLibrary(groups);
     auto outcome = bytes ? platform_.files.writeFile(*path, *bytes)
                          : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", false};
-    if (!outcome.ok)
+    if (!outcome.ok) {
         tellUser({Notice::Kind::Error, "The library was not exported to " + *path, outcome.error});
+        return;
+    }
+    tellUser({Notice::Kind::Info, "Exported " + counted(groups.size(), "group") + " to " + *path, ""});
 }
 
 void AppDelegate::importData() {

@@ -31,7 +31,9 @@ TEST_F(BackupTest, ExportWritesTheLibraryAndNothingElse) {
     EXPECT_EQ(fp.preferences.writes, 0);
     EXPECT_EQ(pagesLoaded(), pages);
     EXPECT_TRUE(fp.modal.alerts.empty());
-    EXPECT_TRUE(boardNotices().empty()) << "success stays quiet";
+    ASSERT_EQ(boardNotices().size(), 1u) << "a finished export says where it wrote";
+    EXPECT_EQ(boardNotices()[0]["kind"], "info");
+    EXPECT_EQ(boardNotices()[0]["title"], "Exported 2 groups to " + dir.file("out.json"));
 }
 
 TEST_F(BackupTest, ExportOfEmptyLibraryIsAnEmptyArray) {
