@@ -52,6 +52,12 @@ class BoardMannersTest(ProgramCase):
         wait_for(lambda: self.focused() == expected, timeout=20,
                  what=f"the keys to land on {expected} {what} (on {self.focused()!r})")
 
+    def dialog_has_keys(self):
+        """Typed only once the dialog page has the keys: a loaded machine
+        hands them over late."""
+        wait_for(lambda: self.program.page_ready("dialog") and self.program.evaluate(
+            "document.hasFocus()", "dialog") is True, what="the dialog page to have the keys")
+
     def alert(self):
         return next((w for w in self.program.windows() if "buttons" in w and w["visible"]), None)
 
@@ -73,7 +79,7 @@ class BoardMannersTest(ProgramCase):
         self.wait_focus("Bravo", "on a link")
         key("F2")
         wait_for(lambda: (w := program.window("Edit Link")) and w["visible"], what="Edit Link")
-        wait_for(lambda: program.page_ready("dialog"), what="the dialog page")
+        self.dialog_has_keys()
         key("Escape")
         wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
                  what="Escape to close the dialog")
@@ -104,6 +110,7 @@ class BoardMannersTest(ProgramCase):
         key("F2")
         wait_for(lambda: (w := program.window("Edit Group")) and w["visible"],
                  what="F2 on the header to edit the group")
+        self.dialog_has_keys()
         key("Escape")
         wait_for(lambda: not (w := program.window("Edit Group")) or not w["visible"],
                  what="the group dialog to close")
