@@ -1,6 +1,8 @@
 """A keyboard user under a window manager never has to click to get the keys
 back, and new groups never land on others (X11, openbox)."""
 
+import json
+import os
 import shutil
 import subprocess
 import unittest
@@ -126,6 +128,18 @@ class BoardMannersTest(ProgramCase):
         library = program.library()
         self.assertEqual(overlapping(library), [], library)
         self.wait_focus("Tools (copy) header", "on the duplicate")
+
+        # The same backup merged twice: each copy lands apart, as one block.
+        backup = os.path.join(self.scratch, "backup.json")
+        with open(backup, "w") as f:
+            json.dump(library[:2], f)
+        for count in (6, 8):
+            program.run_again("import", backup, "--merge")
+            wait_for(lambda: len(program.library()) == count, what=f"{count} groups after a merge")
+        library = program.library()
+        self.assertEqual(overlapping(library), [], library)
+        for copy in (library[4:6], library[6:8]):
+            self.assertEqual(copy[1]["x"] - copy[0]["x"], library[1]["x"] - library[0]["x"])
 
 
 if __name__ == "__main__":
