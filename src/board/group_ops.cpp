@@ -39,8 +39,8 @@ LinkGroup cloneOf(const LinkGroup& source) {
     links.reserve(source.links.size());
     for (const auto& link : source.links)
         links.push_back(makeLink(link.title, link.icon, link.color, link.actionType, link.payload));
-    return makeGroup(source.title + " (copy)", source.x, source.y, source.w, source.h, source.headerColor,
-                     source.bgColor, source.icon, false, std::move(links));
+    return makeGroup(source.title + " (copy)", source.x, source.y, source.w, source.h,
+                     source.headerColor, source.bgColor, source.icon, false, std::move(links));
 }
 
 void AppDelegate::cloneGroup(const std::string& groupId) {

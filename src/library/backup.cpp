@@ -32,7 +32,8 @@ void AppDelegate::exportData() {
         tellUser({Notice::Kind::Error, "The library was not exported to " + *path, outcome.error});
         return;
     }
-    tellUser({Notice::Kind::Info, "Exported " + counted(groups.size(), "group") + " to " + *path, ""});
+    tellUser({Notice::Kind::Info,
+              "Exported " + counted(groups.size(), "group") + " to " + *path, ""});
 }
 
 void AppDelegate::importData() {

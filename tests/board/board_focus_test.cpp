@@ -63,7 +63,8 @@ TEST_F(BoardFocusTest, AfterAChangeTheNewPageFocusesWhatWasChanged) {
         {"a new group",
          [&] {
              app->showAddGroupDialog();
-             postDialog(R"({"action":"saveGroup","title":"N","headerColor":"#1","bgColor":"#2","icon":""})");
+             postDialog(R"({"action":"saveGroup","title":"N","headerColor":"#1",)"
+                        R"("bgColor":"#2","icon":""})");
          },
          [&] { return BoardFocus{"", app->groups.back()->id}; }},
     };

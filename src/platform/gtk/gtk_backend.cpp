@@ -136,7 +136,8 @@ void onStartup(GApplication* app, gpointer data) {
     // group's would lie over menus, notices and groups over it. Classic
     // ones keep to their group.
     GtkSettings* settings = gtk_settings_get_default();
-    if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"))
+    if (settings &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"))
         g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
     // Ended by the session or a service manager: the last writes land first.
     g_unix_signal_add(SIGTERM, onQuitSignal, data);

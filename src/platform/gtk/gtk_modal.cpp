@@ -60,7 +60,8 @@ std::optional<std::string> runChooser(GtkWidget* dialog) {
 // was over: GTK gives that window its focus widget back only when it had one.
 class FocusBack {
 public:
-    explicit FocusBack(GtkWindowSystem& windows) : windows_(windows), parent_(windows.modalParent()) {}
+    explicit FocusBack(GtkWindowSystem& windows)
+        : windows_(windows), parent_(windows.modalParent()) {}
     ~FocusBack() { windows_.focusContentOf(parent_); }
     FocusBack(const FocusBack&) = delete;
     FocusBack& operator=(const FocusBack&) = delete;
