@@ -57,7 +57,8 @@
       { label: 'Open', run: () => post({ action: 'click', linkId: l.id }) },
       { label: 'Edit Link…', run: () => post({ action: 'editLink', linkId: l.id, groupId: g.id }) },
       '-',
-      { label: 'Delete Link', danger: true, run: () => deleteLink(g, l) },
+      // the focus stays in the list, on the link that takes its place
+      { label: 'Delete Link', danger: true, run: () => deleteFromKeyboard(g, l) },
     ], x, y, returnTo);
   }
 

@@ -271,6 +271,7 @@ describe('controls', () => {
     assert.deepEqual(await posted(), [{ action: 'deleteLinkDirect', groupId: lib[2].id, linkId: lib[2].links[0].id }]);
     assert.deepEqual(await titlesIn(page, 2), ['Szöveg Converter', 'SQL Tool', 'Automator Script']);
     assert.equal(await page.locator('#menu').isVisible(), false);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), lib[2].links[1].icon + 'Szöveg Converter', 'the keys stay in the list');
     await context.close();
   });
 
