@@ -3,7 +3,6 @@ back, and new groups never land on others (X11, openbox)."""
 
 import json
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -43,8 +42,7 @@ def overlapping(groups):
 class BoardMannersTest(ProgramCase):
     def setUp(self):
         super().setUp()
-        if not shutil.which("openbox"):
-            self.skipTest("openbox is not installed (scripts/install-deps.sh installs it)")
+        # Registered only where openbox is installed (tests/desktop/CMakeLists.txt).
         self.addCleanup(WindowManager(self.scratch).stop)
 
     def focused(self):
