@@ -183,3 +183,41 @@
     if (next) focusLink(next);
     else groupEl.get(g)._body.querySelector('.empty-add').focus();
   }
+
+  // ---------- where the focus was ----------
+  // The program keeps where the focus is on the board (a link, a group's
+  // header, the find box) and gives it back after a dialog, a question or a
+  // reload. Menus and notices are passing stops and are not told.
+  let toldFocus = { linkId: '', groupId: '' };   // the page starts in the find box
+  function focusPlace(t) {
+    if (t === filter) return { linkId: '', groupId: '' };
+    const g = groupOf(t);
+    if (!g || !board.contains(t)) return null;
+    const l = linkOf(t);
+    return { linkId: l ? l.id : '', groupId: g.id };
+  }
+  document.addEventListener('focusin', (e) => {
+    const place = focusPlace(e.target);
+    if (!place || (toldFocus && toldFocus.linkId === place.linkId && toldFocus.groupId === place.groupId)) return;
+    toldFocus = place;
+    post({ action: 'focusAt', linkId: place.linkId, groupId: place.groupId });
+  });
+
+  // The link where it still is (else the group it was in), the group's
+  // header, or the find box.
+  function restoreFocus(place) {
+    if (!menu.hidden) return;   // an open menu keeps the keys
+    const p = place && typeof place === 'object' ? place : {};
+    const g = findGroup(text(p.groupId));
+    const linkId = text(p.linkId);
+    if (linkId) {
+      const holder = g && g.links.some((l) => l.id === linkId) ? g : groups.find((h) => h.links.some((l) => l.id === linkId));
+      const l = holder && holder.links.find((k) => k.id === linkId);
+      const el = l && groupEl.get(holder);
+      if (l && el && showsLinks(holder, el)) { focusLink(l); if (document.activeElement === mainOf(l)) return; }
+    }
+    const el = g && fullGroup(g);
+    if (el) { el.querySelector('.collapse-btn').focus(); return; }
+    focusFind();
+  }
+  window.restoreFocus = restoreFocus;

@@ -1,3 +1,29 @@
+  // ---------- hover ----------
+  // Kept by the page, one row and one group at a time: a program's window
+  // shown over the board, or the board hidden, gives the page no leave event,
+  // and CSS :hover then holds on where the pointer last was.
+  let hoverRow = null, hoverGroup = null;
+  function setHover(row, groupNode) {
+    if (row !== hoverRow) {
+      if (hoverRow) hoverRow.classList.remove('hover');
+      hoverRow = row;
+      if (row) row.classList.add('hover');
+    }
+    if (groupNode !== hoverGroup) {
+      if (hoverGroup) hoverGroup.classList.remove('hover');
+      hoverGroup = groupNode;
+      if (groupNode) groupNode.classList.add('hover');
+    }
+  }
+  board.addEventListener('pointerover', (e) => {
+    const t = e.target;
+    setHover(t.closest ? t.closest('.link') : null, t.closest ? t.closest('.group:not(.shell)') : null);
+  });
+  const unhover = () => setHover(null, null);
+  board.addEventListener('pointerleave', unhover);
+  window.addEventListener('blur', unhover);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) unhover(); });
+
   // ---------- clicks ----------
   let suppressClick = false;
   window.addEventListener('click', (e) => {

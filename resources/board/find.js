@@ -193,5 +193,8 @@
     }
     if (fading) runFind(true);
   }
+  // Typing goes to the find box from the start; the program moves the focus
+  // elsewhere once the page is up when it knows better.
+  filter.focus();
   window.focusFind = focusFind;
   window.setLaunchScores = setLaunchScores;

@@ -73,13 +73,34 @@
     if (e.defaultPrevented || e.isComposing || gesture || pending) return;
     const t = e.target;
     let done = false;
-    if (ctrlOnly(e) && letterOf(e) === 'n' && groupOf(t)) {
-      post({ action: 'addLink', groupId: groupOf(t).id });
-      done = true;
-    } else if (t.classList.contains('link-main')) done = linkKeys(e, t);
+    if (t.classList.contains('link-main')) done = linkKeys(e, t);
     else if (t.classList.contains('resize-handle')) done = resizeKeys(e, t);
     else if (t.parentElement && t.parentElement.classList.contains('group-header')) done = headerKeys(e, t);
     if (done) e.preventDefault();
+  });
+
+  // Ctrl+N from anywhere: a new link in the group of the focused element,
+  // else of the group under the pointer, else of the only group; with
+  // several, the user picks one from a menu.
+  let pointerGroup = null;
+  board.addEventListener('pointerover', (e) => { pointerGroup = groupOf(e.target); });
+  document.documentElement.addEventListener('pointerleave', () => { pointerGroup = null; });
+  function addLinkSomewhere(from) {
+    const under = pointerGroup && groups.includes(pointerGroup) ? pointerGroup : null;
+    const g = groupOf(from) || under || (groups.length === 1 ? groups[0] : null);
+    if (g) { post({ action: 'addLink', groupId: g.id }); return; }
+    if (!groups.length) { post({ action: 'addGroup' }); return; }
+    const r = scroller.getBoundingClientRect();
+    const returnTo = from && from !== document.body && from.focus ? from : null;
+    openMenu([{ heading: 'Add a link to' },
+      ...groups.map((h) => ({ label: h.title || 'Untitled group', run: () => post({ action: 'addLink', groupId: h.id }) }))],
+    r.left + 12, r.top + 8, returnTo);
+  }
+  document.addEventListener('keydown', (e) => {
+    if (e.defaultPrevented || e.isComposing || !ctrlOnly(e) || letterOf(e) !== 'n') return;
+    e.preventDefault();
+    if (!menu.hidden || gesture || pending) return;
+    addLinkSomewhere(e.target);
   });
 
   // A new group from anywhere but a field, where Ctrl+Shift+N stays the field's.

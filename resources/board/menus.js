@@ -5,12 +5,14 @@
     menu.replaceChildren();
     for (const it of items) {
       if (it === '-') { const s = document.createElement('div'); s.className = 'menu-sep'; menu.appendChild(s); continue; }
+      if (it.heading) { const h = document.createElement('div'); h.className = 'menu-heading'; h.textContent = it.heading; menu.appendChild(h); continue; }
       const b = document.createElement('button');
       b.type = 'button';
       b.className = 'menu-item' + (it.danger ? ' danger' : '');
       b.setAttribute('role', 'menuitem');
       b.textContent = it.label;
-      b.addEventListener('click', () => { closeMenu(false); it.run(); });
+      // the focus goes back first: what the item opens gives it back there
+      b.addEventListener('click', () => { closeMenu(true); it.run(); });
       menu.appendChild(b);
     }
     menuReturn = returnTo || null;
@@ -55,7 +57,8 @@
       { label: 'Open', run: () => post({ action: 'click', linkId: l.id }) },
       { label: 'Edit Link…', run: () => post({ action: 'editLink', linkId: l.id, groupId: g.id }) },
       '-',
-      { label: 'Delete Link', danger: true, run: () => deleteLink(g, l) },
+      // the focus stays in the list, on the link that takes its place
+      { label: 'Delete Link', danger: true, run: () => deleteFromKeyboard(g, l) },
     ], x, y, returnTo);
   }
 

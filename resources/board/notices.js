@@ -3,7 +3,9 @@
   // undo offer). They never take the focus or block the board.
   const NOTICE_MAX = 4;
   const NOTICE_MS = { error: 12000, info: 6000 };
+  const NOTICE_ACT_MS = 10000; // at the least, for a notice with a button
   const NOTICE_GRACE = 2000;   // left on the clock when the pointer or focus leaves
+  const CLICK_GUARD_MS = 500;  // a click this soon where a notice vanished was aimed at it
   const notices = document.getElementById('notices');
   const noticeProto = document.getElementById('notice-template').content.firstElementChild;
   let noticeReturn = null;     // where the focus was before it went into a notice
@@ -32,8 +34,15 @@
     el._left = Math.max(NOTICE_GRACE, el._left - spent);
   }
 
+  // Where notices went lately: a click that lands there a moment later was
+  // meant for the notice, not for what lay under it.
+  let vanished = [];
   function dismissNotice(el) {
     if (!el.parentNode) return;
+    const r = el.getBoundingClientRect();
+    const now = Date.now();
+    vanished = vanished.filter((v) => now - v.at < CLICK_GUARD_MS);
+    vanished.push({ at: now, left: r.left, top: r.top, right: r.right, bottom: r.bottom });
     clearTimeout(el._timer);
     el._timer = 0;
     const hadFocus = el.contains(document.activeElement);
@@ -66,7 +75,7 @@
     }
     el._id = text(n.id);
     el._persistent = n.persistent === true;
-    el._left = NOTICE_MS[kind];
+    el._left = message ? Math.max(NOTICE_MS[kind], NOTICE_ACT_MS) : NOTICE_MS[kind];
     el._timer = 0;
     el._hover = false;
     el._focus = false;
@@ -93,6 +102,24 @@
   function hideNotice(id) {
     const el = text(id) ? [...notices.children].find((o) => o._id === text(id)) : null;
     if (el) dismissNotice(el);
+  }
+
+  let swallowing = false;   // a press was taken: so is the click that ends it
+  function aimedAtVanished(e) {
+    if (e.type === 'click' && swallowing) { swallowing = false; return true; }
+    if (e.type === 'pointerdown') swallowing = false;
+    if (!vanished.length || notices.contains(e.target)) return false;
+    const now = Date.now();
+    return vanished.some((v) => now - v.at < CLICK_GUARD_MS &&
+      e.clientX >= v.left && e.clientX <= v.right && e.clientY >= v.top && e.clientY <= v.bottom);
+  }
+  for (const type of ['pointerdown', 'mousedown', 'click', 'dblclick', 'contextmenu']) {
+    window.addEventListener(type, (e) => {
+      if (!aimedAtVanished(e)) return;
+      if (e.type === 'pointerdown') swallowing = true;
+      e.stopPropagation();
+      e.preventDefault();
+    }, true);
   }
 
   notices.addEventListener('click', (e) => {

@@ -16,7 +16,21 @@
   const groupProto = document.getElementById('group-template').content.firstElementChild;
   const linkProto = document.getElementById('link-template').content.firstElementChild;
 
-  const tipOf = (l) => (l.payload ? l.title + '\n' + l.actionType + ': ' + l.payload : l.title);
+  // What a link opens, as a person would say it: the row's accessible
+  // description, and with its whole title its tooltip.
+  function opensText(l) {
+    const p = l.payload;
+    switch (l.actionType) {
+      case 'Finder': return 'Opens ' + (p || 'the home folder');
+      case 'App': return p ? 'Starts the application ' + p : 'Starts no application: none is named';
+      case 'VS Code': return p ? 'Opens ' + p + ' in the code editor' : 'Opens the code editor';
+      case 'Chrome': return p ? 'Opens ' + p + ' in the web browser' : 'Opens the web browser';
+      case 'Terminal': return p ? 'Runs in a terminal: ' + p : 'Opens a terminal';
+      case 'Shell': return p ? 'Runs: ' + p : 'Runs nothing: no command is set';
+      default: return p ? l.actionType + ': ' + p : l.actionType;
+    }
+  }
+  const tipOf = (l) => { const o = opensText(l); return o ? l.title + '\n' + o : l.title; };
 
   // A link's colour comes from one rule per distinct colour: an inline
   // custom property gave every row a style of its own.
@@ -41,6 +55,8 @@
     main.firstElementChild.textContent = l.icon;
     main.children[1].textContent = l.title;
     main.title = tipOf(l);
+    const opens = opensText(l);
+    if (opens) main.setAttribute('aria-description', opens);
     const c = safeColor(l.color);
     if (c) row.classList.add(colorClassOf(c));
     if (health.has(l.id)) markHealth(row);

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board/board_focus.h"
 #include "board/notice.h"
 #include "launch/launch_history.h"
 #include "library/history.h"
+#include "library/placement.h"
 #include "library/records.h"
 #include "library/save_queue.h"
 #include "platform/platform.h"
@@ -63,6 +65,9 @@ public:
     std::unique_ptr<platform::Window> dialogWindow;
     std::unique_ptr<platform::WebView> dialogWebView;
     bool isEditMode = false;
+    // Where the keys were on the board, as the page last told; a change made
+    // in a dialog moves it to what it changed.
+    BoardFocus boardFocus;
     std::unique_ptr<platform::MonitorToken> eventMonitor;
 
     // --- start-up (app/) ---
@@ -99,6 +104,9 @@ public:
 
     // --- board (board/) ---
     void refreshWebView();
+    // Gives the board page's focus back to boardFocus (after a dialog, a
+    // question, a reload).
+    void restoreBoardFocus();
     // The whole board page, link lists and all.
     std::string generateHTML() const;
     // The board page as the main view loads it: with a template that takes
@@ -232,6 +240,8 @@ private:
     void sendLaunchScores();
     // The window came on screen: typing goes to the find box.
     void windowShown();
+    // The part of the board a freshly loaded page shows: new groups land in it.
+    Box visibleBoard() const;
     // Puts the new main window where it was last, or centred under the pointer.
     void placeMainWindow(platform::Size defaultSize, platform::Size minSize);
     // Keeps the main window's place for the next start, when it changed.

@@ -60,6 +60,14 @@ void AppDelegate::frameSettled() {
     saveWindowGeometry();
 }
 
+Box AppDelegate::visibleBoard() const {
+    constexpr int kToolbar = 49;  // the board page's toolbar, border included
+    if (!mainWindow) return kDefaultView;
+    const platform::Rect frame = mainWindow->frame();
+    if (frame.width <= 0 || frame.height <= kToolbar) return kDefaultView;
+    return {0, 0, frame.width, frame.height - kToolbar};
+}
+
 void AppDelegate::saveWindowGeometry() {
     if (!mainWindow) return;
     const platform::Rect frame = mainWindow->frame();
@@ -82,6 +90,8 @@ void AppDelegate::hideWindow() {
 }
 
 void AppDelegate::windowShown() {
+    // Summoned, the board is for typing a few letters of a link.
+    boardFocus = {};
     // Pages without a find box have no such function.
     if (webView && boardReady_) webView->evaluateJavaScript("window.focusFind && focusFind()");
 }

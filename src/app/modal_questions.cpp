@@ -12,6 +12,7 @@ auto AppDelegate::whileAsking(Ask&& ask) {
     ++modalDepth_;
     auto answer = ask(platform_.modal);
     if (--modalDepth_ == 0) {
+        restoreBoardFocus();
         // Each goes through the check again: one of them may ask a question
         // of its own, and the loop of that one must not run the others.
         std::weak_ptr<AppDelegate> weak = weak_from_this();

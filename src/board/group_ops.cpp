@@ -3,7 +3,7 @@
 
 #include "app/app_delegate.h"
 #include "board/group_ops.h"
-#include "library/saturating.h"
+#include "library/placement.h"
 
 namespace vantarel {
 
@@ -39,16 +39,21 @@ LinkGroup cloneOf(const LinkGroup& source) {
     links.reserve(source.links.size());
     for (const auto& link : source.links)
         links.push_back(makeLink(link.title, link.icon, link.color, link.actionType, link.payload));
-    return makeGroup(source.title + " (copy)", saturatingAdd(source.x, 30),
-                     saturatingAdd(source.y, 30), source.w, source.h, source.headerColor,
-                     source.bgColor, source.icon, false, std::move(links));
+    return makeGroup(source.title + " (copy)", source.x, source.y, source.w, source.h,
+                     source.headerColor, source.bgColor, source.icon, false, std::move(links));
 }
 
 void AppDelegate::cloneGroup(const std::string& groupId) {
     const LinkGroup* source = findGroup(std::as_const(groups), groupId);
     if (!source) return;
     LinkGroup copy = cloneOf(*source);
+    // Next to the source, in the free place nearest it.
+    const Box from = boxOf(*source), size = boxOf(copy);
+    const Box at = freePlace(boxesOf(groups), {from.x, from.y, size.w, size.h}, visibleBoard());
+    copy.x = at.x;
+    copy.y = at.y;
     Library before = groups;
+    boardFocus = {"", copy.id};
     groups.push_back(std::move(copy));
     commitChange(std::move(before), Redraw::Yes);
 }

@@ -127,6 +127,15 @@ const Row kRows[] = {
          d->undo(change ? std::optional<std::uint64_t>(*change) : std::nullopt);
          return true;
      }},
+    // The page tells where its focus went, so it can be given back after a
+    // dialog, a question or a reload.
+    {"focusAt", [](AppDelegate* d, const MessageBody& b) {
+         auto linkId = stringMember(b, "linkId");
+         auto groupId = stringMember(b, "groupId");
+         if (!all(linkId, groupId) || !d) return false;
+         d->boardFocus = {*linkId, *groupId};
+         return true;
+     }},
     {"hideWindow", [](AppDelegate* d, const MessageBody&) {
          if (!d) return false;
          d->hideWindow();

@@ -77,7 +77,7 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
     const std::size_t count = imported->size();
     Library before = groups;
     if (!command.replace) {
-        mergeInto(groups, std::move(*imported));
+        mergeInto(groups, std::move(*imported), visibleBoard());
         commitChange(std::move(before), Redraw::Yes,
                      Notice{Notice::Kind::Info, "Added " + counted(count, "group"), ""});
         return {0, cli::importedText(count, false, ""), ""};

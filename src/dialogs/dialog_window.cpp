@@ -60,6 +60,7 @@ void AppDelegate::closeDialog() {
     dialogWebView.reset();
     dialogWindow.reset();
     shortcutDialogClosed();
+    restoreBoardFocus();
 }
 
 void AppDelegate::cancelDialog() { closeDialog(); }

@@ -4,6 +4,7 @@
 #include "dialogs/field_errors.h"
 #include "library/saturating.h"
 #include "library/text_rules.h"
+#include "library/placement.h"
 
 namespace vantarel {
 
@@ -37,15 +38,18 @@ void AppDelegate::saveGroupFromDialog(const MessageBody& body) {
         take(group.headerColor, shown.headerColor, *headerColor);
         take(group.bgColor, shown.bgColor, *bgColor);
         take(group.icon, shown.icon, *icon);
+        boardFocus = {"", group.id};
     } else if (currentEditGroupId && shownGroup) {
         // Back where it was shown, at its size.
         groups.push_back(makeGroup(*title, shownGroup->x, shownGroup->y, shownGroup->w, shownGroup->h,
                                    *headerColor, *bgColor, *icon, false, {}));
+        boardFocus = {"", groups.back()->id};
     } else {
-        // Each new group lands 30 pixels further along the diagonal.
-        const auto offset = saturatingAdd(50, 30 * static_cast<std::int64_t>(groups.size()));
+        // In the free place nearest the board's top left corner.
+        const Box at = freePlace(boxesOf(groups), {kGroupGap, kGroupGap, 180, 250}, visibleBoard());
         groups.push_back(
-            makeGroup(*title, offset, offset, 180, 250, *headerColor, *bgColor, *icon, false, {}));
+            makeGroup(*title, at.x, at.y, at.w, at.h, *headerColor, *bgColor, *icon, false, {}));
+        boardFocus = {"", groups.back()->id};
     }
     currentEditGroupId.reset();
     closeDialog();

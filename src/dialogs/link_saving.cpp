@@ -47,6 +47,7 @@ void AppDelegate::addLinkFromDialog(int index, const QuickLink& fields) {
         index = static_cast<int>(groups.size()) - 1;
     }
     groups[index].edit().links.push_back(freshLinkFrom(fields));
+    boardFocus = {groups[index]->links.back().id, groups[index]->id};
     closeDialog();
     commitChange(std::move(before), Redraw::Yes);
 }
@@ -89,6 +90,7 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
     // Only the group holding the link stops sharing its links with the undo copy.
     QuickLink& link = *findLinkToEdit(groups[holder].edit().links, *currentLinkId);
     applyChangedFields(link, shownLink.value_or(link), *fields);
+    boardFocus = {*currentLinkId, groups[holder]->id};
     closeDialog();
     commitChange(std::move(before), Redraw::Yes);
 }

@@ -28,8 +28,12 @@ void AppDelegate::exportData() {
     auto bytes = encodeLibrary(groups);
     auto outcome = bytes ? platform_.files.writeFile(*path, *bytes)
                          : platform::WriteOutcome{false, "A text in it is not valid UTF-8.", {}};
-    if (!outcome.ok)
+    if (!outcome.ok) {
         tellUser({Notice::Kind::Error, "The library was not exported to " + *path, outcome.error});
+        return;
+    }
+    tellUser({Notice::Kind::Info,
+              "Exported " + counted(groups.size(), "group") + " to " + *path, ""});
 }
 
 void AppDelegate::importData() {
@@ -67,7 +71,7 @@ void AppDelegate::importData() {
     if (answer == 1) {
         Library before = groups;
         const std::size_t added = imported->size();
-        mergeInto(groups, std::move(*imported));
+        mergeInto(groups, std::move(*imported), visibleBoard());
         commitChange(std::move(before), Redraw::Yes,
                      Notice{Notice::Kind::Info, "Added " + counted(added, "group"), ""});
         return;

@@ -1,13 +1,12 @@
 #include "library/merge.h"
 
 #include <algorithm>
-#include <set>
 #include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "library/saturating.h"
+#include "library/placement.h"
 
 namespace vantarel {
 namespace {
@@ -68,27 +67,17 @@ bool renameRepeatedIdentifiers(Library& library) {
     return renamed;
 }
 
-void mergeInto(Library& library, Library incoming) {
+void mergeInto(Library& library, Library incoming, Box view) {
     std::unordered_set<std::string> groupIds;
     std::unordered_set<std::string> linkIds;
-    std::set<std::pair<std::int64_t, std::int64_t>> places;
     for (const LinkGroup& group : library) {
         groupIds.insert(group.id);
-        places.emplace(group.x, group.y);
         for (const auto& link : group.links) linkIds.insert(link.id);
     }
+    placeBlock(library, incoming, view);
     library.reserve(library.size() + incoming.size());
     for (auto& shared : incoming) {
         claimIdentifiers(shared, groupIds, linkIds);
-        LinkGroup& group = shared.edit();
-        while (places.count({group.x, group.y})) {
-            const auto x = saturatingAdd(group.x, kMergeOffset);
-            const auto y = saturatingAdd(group.y, kMergeOffset);
-            if (x == group.x && y == group.y) break;  // the corner of the board: stays on top
-            group.x = x;
-            group.y = y;
-        }
-        places.emplace(group.x, group.y);
         library.push_back(std::move(shared));
     }
 }

@@ -1,3 +1,4 @@
+#include "library/placement.h"
 #include "support/fixture.h"
 
 namespace vantarel::testing {
@@ -46,8 +47,7 @@ TEST_F(GroupOpsTest, CloneOfCloneIsExpandedOffsetAndIndependent) {
     const LinkGroup& source = app->groups[1];
     const LinkGroup& copy = app->groups[3];
     EXPECT_EQ(copy.title, "Beta (copy) (copy)");
-    EXPECT_EQ(copy.x, source.x + 60);
-    EXPECT_EQ(copy.y, source.y + 60);
+    EXPECT_TRUE(overlapFree(app->groups)) << "a copy on top of its source would hide it";
     EXPECT_EQ(copy.w, source.w);
     EXPECT_EQ(copy.headerColor, source.headerColor);
     EXPECT_FALSE(copy.collapsed);
@@ -97,15 +97,15 @@ TEST_F(GroupOpsTest, DeleteAsksAndRemovesTheGroupNamedOnlyWhenConfirmed) {
     EXPECT_EQ(pagesLoaded(), 3);
 }
 
-TEST_F(GroupOpsTest, CloneAtTheEdgeOfTheBoardStaysThere) {
+TEST_F(GroupOpsTest, ClonesOfAGroupFarOffTheBoardLandWhereThePageShowsThemApart) {
     app->moveGroup("A", INT64_MAX - 10, INT64_MIN);
     app->cloneGroup("A");
-    EXPECT_EQ(app->groups.back()->x, INT64_MAX);
-    EXPECT_EQ(app->groups.back()->y, INT64_MIN + 30);
-    app->moveGroup("B", INT64_MIN, INT64_MAX);
-    app->cloneGroup("B");
-    EXPECT_EQ(app->groups.back()->x, INT64_MIN + 30);
-    EXPECT_EQ(app->groups.back()->y, INT64_MAX);
+    app->cloneGroup("A");
+    for (std::size_t i = 2; i < app->groups.size(); ++i) {
+        EXPECT_EQ(boxOf(app->groups[i]).x, app->groups[i]->x) << "stored as placed";
+        EXPECT_EQ(boxOf(app->groups[i]).y, app->groups[i]->y);
+    }
+    EXPECT_TRUE(overlapFree(app->groups));
     EXPECT_EQ(stored(), app->groups);
 }
 

@@ -18,14 +18,15 @@ TEST_F(GroupDialogTest, PagesForAddingAndEditing) {
               "</script><div></div>");
 }
 
-TEST_F(GroupDialogTest, NewGroupsStepAlongTheDiagonalByCount) {
+TEST_F(GroupDialogTest, NewGroupsFillTheBoardFromItsTopLeftCorner) {
     launchWith(std::string("[]"));
-    for (std::int64_t expected : {50, 80, 110}) {
+    // each in the free place nearest the corner: beside the first, then under it
+    for (const auto& [x, y] : {std::pair{20, 20}, {220, 20}, {20, 290}}) {
         app->showAddGroupDialog();
         postDialog(kSaveGroup);
         const LinkGroup& group = app->groups.back();
-        EXPECT_EQ(group.x, expected);
-        EXPECT_EQ(group.y, expected);
+        EXPECT_EQ(group.x, x);
+        EXPECT_EQ(group.y, y);
     }
     const LinkGroup& group = app->groups[0];
     EXPECT_EQ(group.w, 180);

@@ -31,7 +31,9 @@ TEST_F(BackupTest, ExportWritesTheLibraryAndNothingElse) {
     EXPECT_EQ(fp.preferences.writes, 0);
     EXPECT_EQ(pagesLoaded(), pages);
     EXPECT_TRUE(fp.modal.alerts.empty());
-    EXPECT_TRUE(boardNotices().empty()) << "success stays quiet";
+    ASSERT_EQ(boardNotices().size(), 1u) << "a finished export says where it wrote";
+    EXPECT_EQ(boardNotices()[0]["kind"], "info");
+    EXPECT_EQ(boardNotices()[0]["title"], "Exported 2 groups to " + dir.file("out.json"));
 }
 
 TEST_F(BackupTest, ExportOfEmptyLibraryIsAnEmptyArray) {
@@ -145,12 +147,14 @@ TEST_F(BackupTest, MergingALibraryIntoItselfKeepsBothCopiesApart) {
         for (const auto& link : group.links) ids.insert(link.id);
     }
     EXPECT_EQ(ids.size(), 4u + 8u) << "every group and link has its own identifier";
+    EXPECT_TRUE(overlapFree(app->groups)) << "a copy on top of its original would hide it";
     for (std::size_t i = 0; i < 2; ++i) {
         const LinkGroup& original = app->groups[i];
         const LinkGroup& copy = app->groups[i + 2];
         EXPECT_EQ(copy.title, original.title);
-        EXPECT_EQ(copy.x, original.x + 30) << "a copy on top of its original would hide it";
-        EXPECT_EQ(copy.y, original.y + 30);
+        // moved as one block: the two copies lie as the originals do
+        EXPECT_EQ(copy.x - app->groups[2]->x, original.x - app->groups[0]->x);
+        EXPECT_EQ(copy.y - app->groups[2]->y, original.y - app->groups[0]->y);
         EXPECT_EQ(copy.links.size(), original.links.size());
     }
     EXPECT_EQ(stored(), app->groups);

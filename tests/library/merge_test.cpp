@@ -50,35 +50,6 @@ TEST(Merge, IdentifiersThatClashAnywhereAreReplacedOthersKept) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
-TEST(Merge, GroupsOnTopOfOthersMoveAlongTheDiagonalUntilFree) {
-    struct Case {
-        const char* name;
-        Library existing;
-        Library incoming;
-        std::vector<std::pair<std::int64_t, std::int64_t>> places;  // of the incoming groups
-    };
-    const Case cases[] = {
-        {"free place", {groupAt("A", 0, 0)}, {groupAt("B", 0, 1)}, {{0, 1}}},
-        {"taken twice over", {groupAt("A", 0, 0), groupAt("B", 30, 30)}, {groupAt("C", 0, 0)},
-         {{60, 60}}},
-        {"earlier in the file", {}, {groupAt("A", 5, 5), groupAt("B", 5, 5)}, {{5, 5}, {35, 35}}},
-        {"x at the end", {groupAt("A", kMax - 10, 0)}, {groupAt("B", kMax - 10, 0)}, {{kMax, 30}}},
-        {"both at the end", {groupAt("A", kMax, kMax)}, {groupAt("B", kMax, kMax)},
-         {{kMax, kMax}}},
-        {"from the bottom", {groupAt("A", kMin, kMin)}, {groupAt("B", kMin, kMin)},
-         {{kMin + 30, kMin + 30}}},
-    };
-    for (const auto& c : cases) {
-        Library library = c.existing;
-        mergeInto(library, c.incoming);
-        ASSERT_EQ(library.size(), c.existing.size() + c.incoming.size()) << c.name;
-        for (std::size_t i = 0; i < c.places.size(); ++i) {
-            const LinkGroup& group = library[c.existing.size() + i];
-            EXPECT_EQ(std::make_pair(group.x, group.y), c.places[i]) << c.name;
-        }
-    }
-}
-
 TEST(Merge, IntoAnEmptyLibraryGivesExactlyTheFile) {
     Library library;
     mergeInto(library, sampleLibrary());

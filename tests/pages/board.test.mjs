@@ -271,6 +271,7 @@ describe('controls', () => {
     assert.deepEqual(await posted(), [{ action: 'deleteLinkDirect', groupId: lib[2].id, linkId: lib[2].links[0].id }]);
     assert.deepEqual(await titlesIn(page, 2), ['Szöveg Converter', 'SQL Tool', 'Automator Script']);
     assert.equal(await page.locator('#menu').isVisible(), false);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), lib[2].links[1].icon + 'Szöveg Converter', 'the keys stay in the list');
     await context.close();
   });
 
@@ -755,6 +756,128 @@ describe('notices', () => {
   });
 });
 
+describe('notices with an Undo', () => {
+  const notices = (page) => page.locator('#notices .notice');
+  const undo = { kind: 'info', title: 'Deleted the group', detail: '', id: 'undo', action: { label: 'Undo', message: { action: 'undo', change: 3 } } };
+
+  it('stays at least 10 s, and while the pointer is on it', async () => {
+    const { page, context } = await board(exampleLibrary(), { clock: true });
+    await page.evaluate((n) => showNotice(n), undo);
+    await page.clock.runFor(9500);
+    assert.equal(await notices(page).count(), 1, 'still up after 9.5 s');
+    await page.locator('.notice-action').hover();
+    await page.clock.runFor(60000);
+    assert.equal(await notices(page).count(), 1, 'held by the pointer');
+    await page.mouse.move(5, 200);
+    await page.clock.runFor(2500);
+    assert.equal(await notices(page).count(), 0, 'gone a moment after the pointer left');
+    await context.close();
+  });
+
+  it('a click landing where it just vanished runs nothing; a later one runs the link', async () => {
+    // a group under the notices, so what lies beneath one is a link
+    const lib = [group('Under', 300, 380, [link('Beneath', '🔗', '#3b82f6', 'Shell', 'true')], { w: 300, h: 250 })];
+    const { page, context, posted } = await board(lib, { height: 520, clock: true });
+    await page.evaluate((n) => showNotice(n), undo);
+    const box = await notices(page).boundingBox();
+    const row = await rowLoc(page, 0, 0).boundingBox();
+    const x = row.x + 20, y = row.y + row.height / 2;
+    assert.ok(x > box.x && y > box.y && y < box.y + box.height, 'the row lies under the notice');
+    await page.evaluate(() => hideNotice('undo'));
+    await page.mouse.click(x, y);
+    assert.deepEqual(await posted(), [], 'the click meant for the notice ran nothing');
+    await page.clock.runFor(600);
+    await page.mouse.click(x, y);
+    assert.deepEqual(await posted(), [{ action: 'click', linkId: lib[0].links[0].id }]);
+    await context.close();
+  });
+});
+
+describe('rows that read in full', () => {
+  const cases = [
+    ['Finder', '~/Documents', 'Opens ~/Documents'],
+    ['Finder', '', 'Opens the home folder'],
+    ['App', 'firefox-esr', 'Starts the application firefox-esr'],
+    ['VS Code', '~/Projects/site', 'Opens ~/Projects/site in the code editor'],
+    ['Chrome', 'https://example.com/a', 'Opens https://example.com/a in the web browser'],
+    ['Terminal', 'ssh admin@db', 'Runs in a terminal: ssh admin@db'],
+    ['Shell', 'notify-send "Hi"', 'Runs: notify-send "Hi"'],
+  ];
+  it('a row\'s tooltip gives its whole title and what it opens, its description what it opens', async () => {
+    const long = 'A title far too long for its narrow group to show in full';
+    const lib = [group('Kinds', 20, 20, cases.map(([type, payload], i) => link(i ? 'Row ' + i : long, '🔗', '#3b82f6', type, payload)), { w: 160, h: 400 })];
+    const { page, context } = await board(lib);
+    for (const [i, [type, , opens]] of cases.entries()) {
+      const main = rowLoc(page, 0, i).locator('.link-main');
+      assert.equal(await main.getAttribute('title'), lib[0].links[i].title + '\n' + opens, type);
+      assert.equal(await main.getAttribute('aria-description'), opens, type);
+    }
+    assert.ok(await rowLoc(page, 0, 0).locator('.link-title').evaluate((e) => e.scrollWidth > e.clientWidth), 'the long title is cut on screen');
+    await context.close();
+  });
+
+  it('hover buttons leave a short title whole, and hover ends when the pointer leaves the window', async () => {
+    const lib = [group('G', 20, 20, [link('Proj', '🔗', '#3b82f6', 'Finder', '/tmp')], { w: 180 })];
+    const { page, context } = await board(lib);
+    const title = rowLoc(page, 0, 0).locator('.link-title');
+    const before = await title.boundingBox();
+    await rowLoc(page, 0, 0).hover();
+    assert.equal(await rowLoc(page, 0, 0).locator('.link-edit').isVisible(), true);
+    assert.deepEqual(await title.boundingBox(), before, 'the title keeps its room');
+    assert.equal(await title.evaluate((e) => e.scrollWidth <= e.clientWidth), true, 'nothing of it is cut');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal(await rowLoc(page, 0, 0).locator('.link-edit').isVisible(), false, 'no row looks hovered once the window is left');
+    await context.close();
+  });
+
+  it('a right-to-left title keeps its beginning and is cut at its own end', async () => {
+    const rtl = 'שלום עולם זהו כותרת ארוכה מאוד שלא נכנסת בקבוצה';
+    const lib = [group('G', 20, 20, [link(rtl, '🔗', '#3b82f6', 'Finder', '/tmp')], { w: 150 })];
+    const { page, context } = await board(lib);
+    const seen = await rowLoc(page, 0, 0).locator('.link-title').evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      const range = document.createRange();
+      range.setStart(e.firstChild, 0);
+      range.setEnd(e.firstChild, 1);
+      const first = range.getBoundingClientRect();
+      return { dir: getComputedStyle(e).direction, cut: e.scrollWidth > e.clientWidth, firstInside: first.left >= r.left - 1 && first.right <= r.right + 1 };
+    });
+    assert.deepEqual(seen, { dir: 'rtl', cut: true, firstInside: true });
+    await context.close();
+  });
+});
+
+describe('focus the program gives back', () => {
+  it('tells where the focus goes on the board, and restoreFocus finds the link, its group, or the find box', async () => {
+    const lib = exampleLibrary();
+    const { page, context, focusTold } = await board(lib);
+    await rowLoc(page, 1, 1).locator('.link-main').focus();
+    await groupLoc(page, 2).locator('.collapse-btn').focus();
+    await page.locator('#filter').focus();
+    assert.deepEqual(await focusTold(), [
+      { action: 'focusAt', linkId: lib[1].links[1].id, groupId: lib[1].id },
+      { action: 'focusAt', linkId: '', groupId: lib[2].id },
+      { action: 'focusAt', linkId: '', groupId: '' },
+    ]);
+    const at = () => page.evaluate(() => {
+      const a = document.activeElement;
+      return a.id || (a.classList.contains('link-main') ? a.querySelector('.link-title').textContent : a.closest('.group').querySelector('.group-title').textContent + ' header');
+    });
+    const cases = [
+      [{ linkId: lib[1].links[2].id, groupId: lib[1].id }, lib[1].links[2].title],
+      [{ linkId: lib[1].links[2].id, groupId: 'gone' }, lib[1].links[2].title],
+      [{ linkId: 'deleted', groupId: lib[0].id }, lib[0].title + ' header'],
+      [{ linkId: '', groupId: '' }, 'filter'],
+      [null, 'filter'],
+    ];
+    for (const [where, expected] of cases) {
+      await page.evaluate((w) => restoreFocus(w), where);
+      assert.equal(await at(), expected, JSON.stringify(where));
+    }
+    await context.close();
+  });
+});
+
 describe('health marks', () => {
   const marks = (page) => page.locator('.link:has(.health-mark) .link-title').allTextContents();
 
@@ -780,7 +903,7 @@ describe('health marks', () => {
     await page.evaluate((m) => setHealth(m), { [lib[1].links[1].id]: 'ssh is not installed' });
     assert.deepEqual(await marks(page), ['DB Server']);
     assert.equal(await page.getByRole('button', { name: 'Project01', exact: true }).count(), 1);
-    assert.equal(await rowLoc(page, 0, 0).locator('.link-main').getAttribute('title'), 'Project01\nVS Code: /Users');
+    assert.equal(await rowLoc(page, 0, 0).locator('.link-main').getAttribute('title'), 'Project01\nOpens /Users in the code editor');
     assert.equal(await rowLoc(page, 1, 1).locator('.health-mark').getAttribute('title'), 'Cannot start: ssh is not installed');
 
     for (const empty of [{}, null, [], 'x']) {

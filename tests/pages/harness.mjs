@@ -108,9 +108,11 @@ export async function openPage(browser, html, { width = 900, height = 650, color
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('request', (r) => { if (!r.url().startsWith('data:') && r.url() !== 'about:blank') requests.push(r.url()); });
   await page.setContent(html);
-  const posted = () => page.evaluate(() => window.__posted);
+  // Where the focus went is told on every move; a test asks for it by name.
+  const posted = () => page.evaluate(() => window.__posted.filter((m) => m.action !== 'focusAt'));
+  const focusTold = () => page.evaluate(() => window.__posted.filter((m) => m.action === 'focusAt'));
   const clearPosted = () => page.evaluate(() => { window.__posted.length = 0; });
-  return { page, context, errors, requests, posted, clearPosted };
+  return { page, context, errors, requests, posted, focusTold, clearPosted };
 }
 
 let n = 0;

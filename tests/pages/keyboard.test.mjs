@@ -247,7 +247,7 @@ describe('board by keyboard', () => {
   });
 
   // keys typed into the find box are the box's
-  const typed = ['Delete', 'F2', 'Control+e', 'Control+n', 'Control+Shift+N', 'ArrowLeft', 'Alt+ArrowRight', 'Home'];
+  const typed = ['Delete', 'F2', 'Control+e', 'Control+Shift+N', 'ArrowLeft', 'Alt+ArrowRight', 'Home'];
   it('none of these keys fire while typing in the find box', async () => {
     const { page, context, posted } = await board(freeForm());
     await page.locator('#filter').focus();
@@ -262,6 +262,44 @@ describe('board by keyboard', () => {
     assert.deepEqual(await posted(), []);
     assert.equal(await focused(page), 'filter');
     await context.close();
+  });
+});
+
+describe('Ctrl+N from anywhere on the board', () => {
+  it('adds a link to the focused element\'s group, else the group under the pointer, else asks which group', async () => {
+    const lib = freeForm();
+    const { page, context, posted, clearPosted } = await board(lib);
+    assert.equal(await focused(page), 'filter', 'the page starts in the find box');
+    // nothing focused in a group, the pointer off the board: a menu asks
+    await page.keyboard.press('Control+n');
+    const items = page.locator('#menu .menu-item');
+    assert.equal(await page.locator('#menu').isVisible(), true);
+    assert.deepEqual(await items.allTextContents(), lib.map((g) => g.title));
+    assert.deepEqual(await posted(), []);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await posted(), [{ action: 'addLink', groupId: lib[1].id }]);
+    assert.equal(await focused(page), 'filter', 'the focus is back where Ctrl+N was pressed');
+    await clearPosted();
+
+    // the pointer resting on a group while the keys are in the find box
+    const charlie = await page.locator('.group').nth(2).locator('.group-body').boundingBox();
+    await page.mouse.move(charlie.x + 20, charlie.y + charlie.height - 10);
+    await page.keyboard.press('Control+n');
+    // the focus in a group wins over the pointer
+    await page.locator('.group').nth(0).locator('.link-main').first().focus();
+    await page.keyboard.press('Control+n');
+    assert.deepEqual(await posted(), [{ action: 'addLink', groupId: lib[2].id }, { action: 'addLink', groupId: lib[0].id }]);
+    await context.close();
+  });
+
+  it('with one group it adds there, on an empty board it adds a group', async () => {
+    for (const [lib, expected] of [[[group('Only', 20, 20, [])], (l) => ({ action: 'addLink', groupId: l[0].id })], [[], () => ({ action: 'addGroup' })]]) {
+      const { page, context, posted } = await board(lib);
+      await page.keyboard.press('Control+n');
+      assert.deepEqual(await posted(), [expected(lib)]);
+      await context.close();
+    }
   });
 });
 

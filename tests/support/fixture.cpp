@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "library/placement.h"
 #include "library/store.h"
 
 namespace vantarel::testing {
@@ -115,6 +116,17 @@ Library sampleLibrary() {
     LinkGroup b{"B", "Beta", 300, 20, 200, 300, "#333333", "#444444", "", true,
                 {link("b1", "Four", "Terminal", "top")}};
     return {a, b};
+}
+
+bool overlapFree(const Library& library) {
+    const auto boxes = boxesOf(library);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                return false;
+        }
+    return true;
 }
 
 }  // namespace vantarel::testing

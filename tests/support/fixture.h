@@ -69,5 +69,7 @@ protected:
 
 // A small library: groups "A" (links a1, a2, a3) and "B" (link b1), fixed ids.
 Library sampleLibrary();
+// Whether no two groups' boxes, as the page draws them, overlap.
+bool overlapFree(const Library& library);
 
 }  // namespace vantarel::testing

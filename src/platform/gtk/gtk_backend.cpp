@@ -146,6 +146,13 @@ gboolean onQuitSignal(gpointer data) {
 void onStartup(GApplication* app, gpointer data) {
     // Runs with no window at all (tray only) until told to quit.
     g_application_hold(app);
+    // WebKit draws overlay scroll bars above everything else on the page: a
+    // group's would lie over menus, notices and groups over it. Classic
+    // ones keep to their group.
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"))
+        g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
     // Ended by the session or a service manager: the last writes land first.
     g_unix_signal_add(SIGTERM, onQuitSignal, data);
     g_unix_signal_add(SIGINT, onQuitSignal, data);

@@ -56,9 +56,25 @@ std::optional<std::string> runChooser(GtkWidget* dialog) {
     return path;
 }
 
+// Once the question is gone, the keys go back to the page of the window it
+// was over: GTK gives that window its focus widget back only when it had one.
+class FocusBack {
+public:
+    explicit FocusBack(GtkWindowSystem& windows)
+        : windows_(windows), parent_(windows.modalParent()) {}
+    ~FocusBack() { windows_.focusContentOf(parent_); }
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+
+private:
+    GtkWindowSystem& windows_;
+    GtkWindow* parent_;
+};
+
 }  // namespace
 
 int GtkModal::runAlert(const platform::AlertOptions& options) {
+    const FocusBack back(windows_);
     GtkWidget* dialog =
         gtk_message_dialog_new(windows_.modalParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                GTK_BUTTONS_NONE, "%s", options.messageText.c_str());
@@ -82,6 +98,7 @@ int GtkModal::runAlert(const platform::AlertOptions& options) {
 }
 
 std::optional<std::string> GtkModal::runOpenPanel(const platform::OpenPanelOptions& options) {
+    const FocusBack back(windows_);
     const bool folders = options.canChooseDirectories && !options.canChooseFiles;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         folders ? "Choose Folder" : "Open", windows_.modalParent(),
@@ -102,6 +119,7 @@ std::optional<std::string> GtkModal::runOpenPanel(const platform::OpenPanelOptio
 }
 
 std::optional<std::string> GtkModal::runSavePanel(const platform::SavePanelOptions& options) {
+    const FocusBack back(windows_);
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         "Save", windows_.modalParent(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
         GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
@@ -117,6 +135,7 @@ std::optional<std::string> GtkModal::runSavePanel(const platform::SavePanelOptio
 }
 
 std::optional<platform::AppChoice> GtkModal::runAppChooser() {
+    const FocusBack back(windows_);
     return gtk::runAppChooser(windows_.modalParent());
 }
 

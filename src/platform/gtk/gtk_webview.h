@@ -33,6 +33,8 @@ public:
     void evaluateJavaScript(const std::string& script) override;
 
     WebKitWebView* widget() { return ensureView(); }
+    // The view as it is, made or not (a dialog's may still wait for its page).
+    GtkWidget* madeWidget() const { return view_ ? GTK_WIDGET(view_.get()) : nullptr; }
     bool isRelated() const { return related_; }
     // Whether the loaded page refers to the script message handlers at all.
     bool pageCanPost() const { return pageCanPost_; }

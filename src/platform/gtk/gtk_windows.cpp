@@ -137,6 +137,12 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
     if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) time = gdk_x11_get_server_time(gdkWindow);
 #endif
     present(widget(), time);
+    focusContent();
+}
+
+void GtkWindowImpl::focusContent() {
+    GtkWidget* content = view_ ? view_->madeWidget() : nullptr;
+    if (content && gtk_widget_get_toplevel(content) == window_) gtk_widget_grab_focus(content);
 }
 
 void GtkWindowImpl::orderOut() {
@@ -164,7 +170,10 @@ void GtkWindowImpl::endSheet(platform::Window& sheet) {
     gtk_widget_hide(child.window_);
     gtk_window_set_modal(child.widget(), FALSE);
     child.isSheet_ = false;
-    if (isVisible()) present(widget(), GDK_CURRENT_TIME);
+    if (isVisible()) {
+        present(widget(), GDK_CURRENT_TIME);
+        focusContent();
+    }
 }
 
 void GtkWindowImpl::onContentAdded(GtkContainer*, GtkWidget* content, gpointer self) {
@@ -225,6 +234,11 @@ GtkWindow* GtkWindowSystem::modalParent() const {
         if (window->isSheet() && window->isVisible()) return window->widget();
     }
     return windows_.empty() ? nullptr : windows_.front()->widget();
+}
+
+void GtkWindowSystem::focusContentOf(GtkWindow* window) {
+    for (auto* each : windows_)
+        if (each->widget() == window && each->isVisible()) each->makeKeyAndOrderFront();
 }
 
 #ifdef GDK_WINDOWING_X11

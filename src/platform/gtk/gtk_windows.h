@@ -56,6 +56,9 @@ public:
     // The web view that fills the window, if any (set by the view itself).
     void setView(GtkWebViewImpl* view) { view_ = view; }
     GtkWebViewImpl* view() const { return view_; }
+    // Gives the keyboard to the web view in the window: typing reaches the
+    // page whatever had the focus before (a dialog, a chooser, nothing).
+    void focusContent();
 
 private:
     static void onContentAdded(GtkContainer*, GtkWidget* content, gpointer self);
@@ -104,6 +107,10 @@ public:
     // The window a modal alert or chooser belongs to: the open sheet, else the
     // first (main) window; nothing before any window exists.
     GtkWindow* modalParent() const;
+    // Brings the program's window `window` (if it is one, and on screen) to
+    // the front with the keys in its page: a window manager may leave the
+    // focus nowhere when a dialog over it closes.
+    void focusContentOf(GtkWindow* window);
     bool anyWindowActive() const;
     bool canPlaceWindows() const override;
     std::vector<platform::Monitor> monitors() const override;
