@@ -66,6 +66,10 @@ def steady_geometry(window_id):
     return wait_for(settled, interval=0.3, what="the window to stop moving")
 
 
+class EndedSilently(AssertionError):
+    """openbox ended before managing the screen, with nothing in its log."""
+
+
 class WindowManager:
     """openbox on the test's display, with none of the user's settings."""
 
@@ -74,15 +78,25 @@ class WindowManager:
         os.makedirs(home, exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         self.log = os.path.join(scratch, "openbox.log")
-        with open(self.log, "wb") as log:
-            self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                            stdout=subprocess.DEVNULL, stderr=log)
-        wait_for(self.managing, what="openbox to manage the screen")
+        # On a loaded machine openbox now and then ends at once, saying
+        # nothing; a second start then manages the screen.
+        for attempt in range(3):
+            with open(self.log, "wb") as log:
+                self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                stdout=subprocess.DEVNULL, stderr=log)
+            try:
+                wait_for(self.managing, what="openbox to manage the screen")
+                return
+            except EndedSilently:
+                if attempt == 2:
+                    raise
 
     def managing(self):
         if self.process.poll() is not None:
             with open(self.log, encoding="utf-8", errors="replace") as log:
-                raise AssertionError(f"openbox ended ({self.process.returncode}): {log.read()}")
+                said = log.read()
+            error = EndedSilently if not said.strip() else AssertionError
+            raise error(f"openbox ended ({self.process.returncode}): {said}")
         return "window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
             timeout=10).stdout
