@@ -98,28 +98,26 @@ void AppDelegate::saveFromDialog(const MessageBody& body) {
 void AppDelegate::deleteFromDialog() {
     // The target is fixed before the question: nothing that arrives while it
     // is up can turn it into another link.
-    const std::optional<std::string> groupId = currentGroupId;
     const std::optional<std::string> linkId = currentLinkId;
     std::optional<std::string> title;
-    if (const LinkGroup* group =
-            groupId && linkId ? findGroup(std::as_const(groups), *groupId) : nullptr) {
-        if (const QuickLink* link = findLink(group->links, *linkId))
-            title = "\u201C" + link->title + "\u201D";
-    }
+    // Where the link is now: it may have moved to another group meanwhile.
+    if (const int at = linkId ? groupHolding(groups, *linkId) : -1; at >= 0)
+        title = "\u201C" + findLink(groups[at]->links, *linkId)->title + "\u201D";
     platform::AlertOptions alert;
     alert.messageText = "Delete this link?";
     alert.informativeText = title ? *title + " will be deleted." : "This link will be deleted.";
     alert.buttons = {"Delete", "Cancel"};
     if (runAlert(alert) != 0) return;
-    if (!groupId || !linkId || !findGroup(std::as_const(groups), *groupId)) {
+    const int holder = linkId ? groupHolding(groups, *linkId) : -1;
+    if (holder < 0) {
         closeDialog();
         refreshWebView();
+        if (linkId) tellUser({Notice::Kind::Info, "The link was already gone from the library", ""});
         return;
     }
     Library before = groups;
     // Looked up after the undo copy, so the change reaches this copy only.
-    LinkGroup* group = findGroup(groups, *groupId);
-    const bool removed = removeLink(group->links, *linkId);
+    const bool removed = removeLink(groups[holder].edit().links, *linkId);
     std::optional<Notice> notice;
     if (removed) notice = Notice{Notice::Kind::Info, "Deleted " + title.value_or("the link"), ""};
     closeDialog();

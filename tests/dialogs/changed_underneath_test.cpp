@@ -217,6 +217,32 @@ TEST_F(ChangedUnderneathTest, ADuplicateGoesWhereTheLinkIsNow) {
     EXPECT_EQ(app->groups[0]->links.size(), 2u);
 }
 
+TEST_F(ChangedUnderneathTest, DeleteTakesTheLinkWhereItIsNowAndTellsWhenItIsGone) {
+    app->showEditDialog("A", "a1");
+    Library outside = sampleLibrary();
+    outside[1].edit().links.push_back(outside[0]->links[0]);
+    outside[0].edit().links.erase(0);
+    changeOutside(outside);
+    fp.modal.alertAnswers.push_back(0);
+    app->deleteFromDialog();
+    EXPECT_EQ(fp.modal.alerts.back().informativeText, "\u201COne\u201D will be deleted.");
+    EXPECT_FALSE(app->dialogWindow);
+    ASSERT_EQ(app->groups[1]->links.size(), 1u) << "the moved link was not deleted";
+    EXPECT_EQ(app->groups[1]->links[0].id, "b1");
+    EXPECT_EQ(app->groups[0]->links.size(), 2u);
+    EXPECT_EQ(boardNotices().back()["title"], "Deleted \u201COne\u201D");
+
+    app->showEditDialog("B", "b1");
+    Library without = app->groups;
+    without[1].edit().links.erase(0);
+    changeOutside(without);
+    fp.modal.alertAnswers.push_back(0);
+    app->deleteFromDialog();
+    EXPECT_FALSE(app->dialogWindow);
+    EXPECT_EQ(app->groups, without);
+    EXPECT_EQ(boardNotices().back()["title"], "The link was already gone from the library");
+}
+
 TEST_F(ChangedUnderneathTest, AGroupRemovedMeanwhileIsToldAndAddedAsNewOnlyWhenAsked) {
     app->showEditGroupDialog("B");
     Library outside = sampleLibrary();
