@@ -223,6 +223,7 @@ TEST_F(ChangedUnderneathTest, DeleteTakesTheLinkWhereItIsNowAndTellsWhenItIsGone
     outside[1].edit().links.push_back(outside[0]->links[0]);
     outside[0].edit().links.erase(0);
     changeOutside(outside);
+    app->boardPageReady();  // the page drawn anew after the outside change
     fp.modal.alertAnswers.push_back(0);
     app->deleteFromDialog();
     EXPECT_EQ(fp.modal.alerts.back().informativeText, "\u201COne\u201D will be deleted.");
@@ -230,16 +231,21 @@ TEST_F(ChangedUnderneathTest, DeleteTakesTheLinkWhereItIsNowAndTellsWhenItIsGone
     ASSERT_EQ(app->groups[1]->links.size(), 1u) << "the moved link was not deleted";
     EXPECT_EQ(app->groups[1]->links[0].id, "b1");
     EXPECT_EQ(app->groups[0]->links.size(), 2u);
+    app->boardPageReady();  // and after the delete
+    ASSERT_FALSE(boardNotices().empty());
     EXPECT_EQ(boardNotices().back()["title"], "Deleted \u201COne\u201D");
 
     app->showEditDialog("B", "b1");
     Library without = app->groups;
     without[1].edit().links.erase(0);
     changeOutside(without);
+    app->boardPageReady();
     fp.modal.alertAnswers.push_back(0);
     app->deleteFromDialog();
     EXPECT_FALSE(app->dialogWindow);
     EXPECT_EQ(app->groups, without);
+    app->boardPageReady();
+    ASSERT_FALSE(boardNotices().empty());
     EXPECT_EQ(boardNotices().back()["title"], "The link was already gone from the library");
 }
 
