@@ -61,7 +61,7 @@ TEST_F(LinkDialogTest, BothDialogsTakeTheSharedStyleAndScript) {
 // title and the edit buttons even when the item's data could not be written.
 TEST_F(LinkDialogTest, TheShippedTemplatesShowAnEditWhoseDataCouldNotBeWritten) {
     const std::string folder = VANTAREL_SOURCE_RESOURCES;
-    for (const char* name : {"dialog.html", "group-dialog.html", "dialog-common.css"}) {
+    for (const char* name : {"dialog.html", "group-dialog.html", "dialog-common.css", "dialog-common.js"}) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         installTemplate(name, std::string(std::istreambuf_iterator<char>(in), {}));
