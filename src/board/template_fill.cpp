@@ -54,6 +54,15 @@ std::string dialogPage(platform::Resources& resources, const std::string& name,
     if (!text) return missingTemplatePage(name + ".html");
     const std::string style = readTemplate(resources, "dialog-common", "css").value_or("");
     replacements.emplace_back("{{DIALOG_STYLE}}", style);
+    // The page's own script calls the shared one's functions: without them
+    // nothing on it would work, so it is as missing as the page itself.
+    std::string script;
+    if (text->find("{{DIALOG_SCRIPT}}") != std::string::npos) {
+        auto shared = readTemplate(resources, "dialog-common", "js");
+        if (!shared) return missingTemplatePage("dialog-common.js");
+        script = std::move(*shared);
+    }
+    replacements.emplace_back("{{DIALOG_SCRIPT}}", script);
     return fillTemplate(*text, replacements);
 }
 

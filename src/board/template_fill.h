@@ -25,10 +25,11 @@ std::optional<std::string> readTemplate(platform::Resources& resources, const st
 // The one-line page shown in place of a missing template.
 std::string missingTemplatePage(const std::string& fileName);
 
-// A dialog page: the template "name.html" filled with `replacements` and with
-// the style sheet both dialogs share in place of {{DIALOG_STYLE}}. Without
-// that sheet the dialog still works, unstyled; without the template it is the
-// missing-template page.
+// A dialog page: the template "name.html" filled with `replacements`, with
+// the style sheet the dialogs share in place of {{DIALOG_STYLE}} and their
+// shared script (dialog-common.js) in place of {{DIALOG_SCRIPT}}. Without
+// that sheet the dialog still works, unstyled; without the template, or
+// without the script it asks for, it is the missing-template page.
 std::string dialogPage(platform::Resources& resources, const std::string& name,
                        std::vector<Replacement> replacements);
 

@@ -11,9 +11,9 @@ test -f "$prefix/share/icons/hicolor/scalable/apps/org.vantarel.Vantarel.svg"
 entry="$prefix/share/applications/org.vantarel.Vantarel.desktop"
 test -f "$entry"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
-# Every template and style sheet in the source tree is installed beside the others.
+# Every template, style sheet and shared script in the source tree is installed beside the others.
 source_resources="$(dirname "$0")/../../resources"
-for template in "$source_resources"/*.html "$source_resources"/*.css; do
+for template in "$source_resources"/*.html "$source_resources"/*.css "$source_resources"/*.js; do
   [ -e "$template" ] || continue
   cmp "$template" "$prefix/share/vantarel/$(basename "$template")"
 done

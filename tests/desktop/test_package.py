@@ -95,7 +95,7 @@ class PackageTest(unittest.TestCase):
                  if not f.startswith(PAGES) and not MODULE.fullmatch(f)}
         self.assertEqual(stray, set(), "files outside the expected places")
         pages = {f.removeprefix(PAGES) for f in files if f.startswith(PAGES)}
-        self.assertTrue({"main.html", "dialog.html", "dialog-common.css"} <= pages, pages)
+        self.assertTrue({"main.html", "dialog.html", "dialog-common.css", "dialog-common.js"} <= pages, pages)
         # The installed program carries no path of the machine that built it,
         # and no symbols.
         for binary in ["usr/bin/vantarel", *(f for f in files if MODULE.fullmatch(f))]:

@@ -14,13 +14,14 @@ import time
 HANDLER = "vantarel"
 
 TEMPLATES = ("main.html", "dialog.html", "group-dialog.html", "shortcut-dialog.html",
-             "dialog-common.css")
+             "dialog-common.css", "dialog-common.js")
 
 
 def template_folder(source_resources, scratch, without=()):
-    """A folder with the project's page templates and their shared style, but
-    for the names in `without` and those the project does not have (yet). The
-    program is pointed at it alone, so a template left out is missing for it."""
+    """A folder with the project's page templates and their shared style and
+    script, but for the names in `without` and those the project does not have
+    (yet). The program is pointed at it alone, so a template left out is
+    missing for it."""
     folder = os.path.join(scratch, "templates")
     os.makedirs(folder, exist_ok=True)
     for name in TEMPLATES:

@@ -33,25 +33,35 @@ TEST_F(LinkDialogTest, PagesForAddingAndEditing) {
     EXPECT_EQ(app->generateDialogHTML(std::nullopt, true), "Add New LinkAdd New Link|null");
 }
 
-// Both dialog pages take the shared style sheet in; without it they still work.
-TEST_F(LinkDialogTest, BothDialogsTakeTheSharedStyleAndWorkWithoutIt) {
-    installTemplate("dialog.html", "<style>{{DIALOG_STYLE}}</style>{{DIALOG_TITLE}}");
-    installTemplate("group-dialog.html", "<style>{{DIALOG_STYLE}}</style>{{DIALOG_TITLE}}");
+// Both dialog pages take the shared style sheet and script in. Without the
+// sheet they still work; without the script a page that asks for it cannot.
+TEST_F(LinkDialogTest, BothDialogsTakeTheSharedStyleAndScript) {
+    const char* page = "<style>{{DIALOG_STYLE}}</style><script>{{DIALOG_SCRIPT}}</script>{{DIALOG_TITLE}}";
+    installTemplate("dialog.html", page);
+    installTemplate("group-dialog.html", page);
     installTemplate("dialog-common.css", "form { gap: 1px; }");
+    installTemplate("dialog-common.js", "post();");
     EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
-              "<style>form { gap: 1px; }</style>Add New Link");
+              "<style>form { gap: 1px; }</style><script>post();</script>Add New Link");
     EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt),
-              "<style>form { gap: 1px; }</style>Add New Group");
+              "<style>form { gap: 1px; }</style><script>post();</script>Add New Group");
     removeTemplate("dialog-common.css");
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false),
+              "<style></style><script>post();</script>Add New Link");
+    removeTemplate("dialog-common.js");
+    const std::string missing = "<html><body><h1>Error: dialog-common.js not found</h1></body></html>";
+    EXPECT_EQ(app->generateDialogHTML(std::nullopt, false), missing);
+    EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt), missing);
+    // a page that does not ask for the script does not need it
+    installTemplate("dialog.html", "<style>{{DIALOG_STYLE}}</style>{{DIALOG_TITLE}}");
     EXPECT_EQ(app->generateDialogHTML(std::nullopt, false), "<style></style>Add New Link");
-    EXPECT_EQ(app->generateGroupDialogHTML(std::nullopt), "<style></style>Add New Group");
 }
 
 // The pages the program ships, not a fixture's: the program decides the
 // title and the edit buttons even when the item's data could not be written.
 TEST_F(LinkDialogTest, TheShippedTemplatesShowAnEditWhoseDataCouldNotBeWritten) {
     const std::string folder = VANTAREL_SOURCE_RESOURCES;
-    for (const char* name : {"dialog.html", "group-dialog.html", "dialog-common.css"}) {
+    for (const char* name : {"dialog.html", "group-dialog.html", "dialog-common.css", "dialog-common.js"}) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         installTemplate(name, std::string(std::istreambuf_iterator<char>(in), {}));

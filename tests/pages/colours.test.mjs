@@ -1,7 +1,8 @@
 // The pages' colour rule over the cases the program's own rule is tested with
-// (tests/library/colour_cases.json): the board's piece and both dialogs
-// agree with it, every colour it lets through is one the engine draws, and a
-// colour that would fetch is never put on the page.
+// (tests/library/colour_cases.json): the board's piece and the one both
+// dialogs take from dialog-common.js agree with it, every colour it lets
+// through is one the engine draws, and a colour that would fetch is never put
+// on the page.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';

@@ -3,6 +3,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launch, openPage, linkDialogHtml, groupDialogHtml, template, fill, link, pageJson, EDIT_BUTTONS,
+  dialogShared,
 } from './harness.mjs';
 
 let browser, close;
@@ -304,7 +305,8 @@ describe('link dialog', () => {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await page.setContent(template('dialog.html'));
+    // only the shared script put in, which the page's own script is built on
+    await page.setContent(fill(template('dialog.html'), { DIALOG_SCRIPT: template('dialog-common.js') }));
     await page.fill('#title', 'x');
     await page.press('#title', 'Enter');
     await page.keyboard.press('Escape');
@@ -418,7 +420,7 @@ describe('group dialog', () => {
   });
 
   it('has no edit buttons, whether adding or editing', async () => {
-    const html = fill(template('group-dialog.html'), { DIALOG_TITLE: 'Edit Group', GROUP_JSON: '{"title":"x","headerColor":"#000000","bgColor":"#ffffff","icon":""}', EDIT_BUTTONS: '' });
+    const html = fill(template('group-dialog.html'), { ...dialogShared(), DIALOG_TITLE: 'Edit Group', GROUP_JSON: '{"title":"x","headerColor":"#000000","bgColor":"#ffffff","icon":""}', EDIT_BUTTONS: '' });
     const { page, context } = await openPage(browser, html, GROUP_SIZE);
     assert.equal(await page.locator('.btn-delete, .btn-duplicate').count(), 0);
     assert.deepEqual(await page.locator('.foot button').allTextContents(), ['Cancel', 'Save']);
@@ -658,7 +660,7 @@ describe('the templates', () => {
   }));
   it('show an edit whose data could not be written as an edit, on load and when filled again', async () => {
     // what the program makes of an edit whose link JSON could not be written
-    const html = fill(template('dialog.html'), { DIALOG_STYLE: template('dialog-common.css'), DIALOG_TITLE: 'Edit Link', LINK_JSON: 'null', EDIT_BUTTONS });
+    const html = fill(template('dialog.html'), { ...dialogShared(), DIALOG_TITLE: 'Edit Link', LINK_JSON: 'null', EDIT_BUTTONS });
     const { page, context, posted, clearPosted, errors } = await openPage(browser, html, LINK_SIZE);
     const edit = { heading: 'Edit Link', title: 'Edit Link', buttons: ['Delete', 'Duplicate', 'Cancel', 'Save'] };
     assert.deepEqual(await shown(page), edit);
@@ -678,8 +680,8 @@ describe('the templates', () => {
   });
 
   it('keep every placeholder the program fills', () => {
-    for (const [name, names] of [['dialog.html', ['DIALOG_STYLE', 'DIALOG_TITLE', 'LINK_JSON', 'EDIT_BUTTONS']],
-      ['group-dialog.html', ['DIALOG_STYLE', 'DIALOG_TITLE', 'GROUP_JSON', 'EDIT_BUTTONS']]]) {
+    for (const [name, names] of [['dialog.html', ['DIALOG_STYLE', 'DIALOG_SCRIPT', 'DIALOG_TITLE', 'LINK_JSON', 'EDIT_BUTTONS']],
+      ['group-dialog.html', ['DIALOG_STYLE', 'DIALOG_SCRIPT', 'DIALOG_TITLE', 'GROUP_JSON', 'EDIT_BUTTONS']]]) {
       const found = [...new Set(template(name).match(/\{\{[A-Z_]+\}\}/g).map((m) => m.slice(2, -2)))].sort();
       assert.deepEqual(found, [...names].sort(), name);
     }

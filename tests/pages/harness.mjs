@@ -49,17 +49,23 @@ export function fill(text, values) {
   return text.replace(/\{\{([A-Z_]+)\}\}/g, (m, key) => (key in values ? values[key] : m));
 }
 
+// What the program puts into every dialog page: the shared style and script.
+export const dialogShared = () => ({
+  DIALOG_STYLE: template('dialog-common.css'),
+  DIALOG_SCRIPT: template('dialog-common.js'),
+});
+
 export const boardHtml = (groups) => fill(template('main.html'), { GROUPS_JSON: pageJson(groups) });
 
 export const linkDialogHtml = (link) => fill(template('dialog.html'), {
-  DIALOG_STYLE: template('dialog-common.css'),
+  ...dialogShared(),
   DIALOG_TITLE: link ? 'Edit Link' : 'Add New Link',
   LINK_JSON: link ? pageJson(link) : 'null',
   EDIT_BUTTONS: link ? EDIT_BUTTONS : '',
 });
 
 export const groupDialogHtml = (group) => fill(template('group-dialog.html'), {
-  DIALOG_STYLE: template('dialog-common.css'),
+  ...dialogShared(),
   DIALOG_TITLE: group ? 'Edit Group' : 'Add New Group',
   GROUP_JSON: group ? pageJson({ title: group.title, headerColor: group.headerColor, bgColor: group.bgColor, icon: group.icon }) : 'null',
   EDIT_BUTTONS: '',
@@ -67,7 +73,7 @@ export const groupDialogHtml = (group) => fill(template('group-dialog.html'), {
 
 // `values` is what the app puts into {{SHORTCUT_JSON}}: current, default, problem.
 export const shortcutDialogHtml = (values) => fill(template('shortcut-dialog.html'), {
-  DIALOG_STYLE: template('dialog-common.css'),
+  ...dialogShared(),
   DIALOG_TITLE: 'Shortcut',
   SHORTCUT_JSON: pageJson(values),
 });
