@@ -196,7 +196,8 @@ TEST_F(ChangedUnderneathTest, AnAddedLinkWhoseGroupWentIsToldAndGetsItsGroupBack
     postDialog(linkBody(typed, true));
     ASSERT_EQ(app->groups.size(), 2u);
     const LinkGroup& made = app->groups[1];
-    const LinkGroup& was = sampleLibrary()[0];
+    const Library sample = sampleLibrary();
+    const LinkGroup& was = sample[0];
     EXPECT_NE(made.id, "A");
     EXPECT_EQ(std::tie(made.title, made.x, made.y, made.w, made.h, made.headerColor, made.bgColor, made.icon),
               std::tie(was.title, was.x, was.y, was.w, was.h, was.headerColor, was.bgColor, was.icon));

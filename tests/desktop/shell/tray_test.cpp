@@ -120,8 +120,17 @@ protected:
 
     std::vector<MenuEntry> layout() {
         const char* none[] = {nullptr};
-        GVariant* reply = call("/MenuBar", kMenuInterface, "GetLayout",
-                               g_variant_new("(ii^as)", 0, -1, none));
+        // The menu is put on the bus a moment after the item registers: a
+        // loaded machine can ask before it is there.
+        GVariant* reply = nullptr;
+        pumpUntil([&] {
+            std::string error;
+            reply = callAndWait(watcher_.connection(), service_.c_str(), "/MenuBar",
+                                kMenuInterface, "GetLayout",
+                                g_variant_new("(ii^as)", 0, -1, none), &error);
+            return reply != nullptr;
+        }, 10000);
+        EXPECT_NE(reply, nullptr) << "GetLayout never answered";
         std::vector<MenuEntry> entries;
         if (!reply) return entries;
         guint revision = 0;
