@@ -245,11 +245,20 @@ void GtkWindowSystem::focusContentOf(GtkWindow* window) {
 // Whether the X input focus is in `window`. While a key grab is active (the
 // global shortcut's own press) GTK reports the window inactive, but the
 // focus has not moved.
+static bool focusWithin(Display* display, ::Window ours);
+
 static bool hasX11Focus(GtkWidget* window) {
     GdkWindow* gdkWindow = gtk_widget_get_window(window);
     if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return false;
-    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-    const ::Window ours = GDK_WINDOW_XID(gdkWindow);
+    // The window holding the focus may go while we walk up from it: its
+    // BadWindow must not end the program.
+    GdkDisplay* gdkDisplay = gdk_window_get_display(gdkWindow);
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    const bool within = focusWithin(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow));
+    return gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && within;
+}
+
+static bool focusWithin(Display* display, ::Window ours) {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
