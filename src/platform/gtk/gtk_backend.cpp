@@ -262,6 +262,11 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     if (delegate.isCommand(words)) return gtk::runTerminalCommand(kAppId, argc, argv, delegate);
     carryActivationToken();
+    // The desktop entry's id as Wayland app id and X11 WM_CLASS: docks and
+    // task bars match the window to the entry, its name and icon. GTK reads
+    // both when the display opens.
+    g_set_prgname(kAppId);
+    gdk_set_program_class(kAppId);
     chooseRenderer();
     quietWhileIdle();
     static Run run{&delegate};
