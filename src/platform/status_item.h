@@ -37,6 +37,8 @@ public:
     virtual void setToolTip(const std::string& title, const std::string& description) = 0;
     // Opens `menu` at the item.
     virtual void popUpMenu(const std::vector<MenuItem>& menu) = 0;
+    // Whether a tray shows the item now; without one the item cannot be clicked.
+    virtual bool hasHost() = 0;
 };
 
 class StatusBar {
