@@ -213,6 +213,7 @@ public:
     // StatusItemClient
     void statusItemClicked(platform::StatusClick click) override;
     std::vector<platform::MenuItem> statusItemMenu() override;
+    void statusItemActivationToken(const std::string& token) override;
 
     platform::Platform& platform() { return platform_; }
 

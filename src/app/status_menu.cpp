@@ -90,4 +90,9 @@ void AppDelegate::statusItemClicked(platform::StatusClick click) { statusBarClic
 
 std::vector<platform::MenuItem> AppDelegate::statusItemMenu() { return buildStatusMenu(); }
 
+// Held by the toolkit and spent on the window shown next: the click's.
+void AppDelegate::statusItemActivationToken(const std::string& token) {
+    platform_.application.useActivationToken(token);
+}
+
 }  // namespace vantarel

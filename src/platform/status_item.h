@@ -27,6 +27,9 @@ public:
     // The menu as it should look now; hosts that show the menu themselves ask
     // for it each time it opens.
     virtual std::vector<MenuItem> statusItemMenu() = 0;
+    // The desktop's permission to take the focus, handed over just before it
+    // activates the item (a Wayland tray's click).
+    virtual void statusItemActivationToken(const std::string& token) = 0;
 };
 
 class StatusItem {

@@ -101,7 +101,8 @@ private:
             bus, appId, kMenuPath,
             NotifierItem::Handlers{
                 [this] { client_.statusItemClicked(platform::StatusClick::Left); },
-                [this] { client_.statusItemClicked(platform::StatusClick::Right); }});
+                [this] { client_.statusItemClicked(platform::StatusClick::Right); },
+                [this](const std::string& token) { client_.statusItemActivationToken(token); }});
         if (!item_->ok()) {
             item_.reset();
             return;
