@@ -1,21 +1,37 @@
   // ---------- menu ----------
   const menu = document.getElementById('menu');
   let menuReturn = null;
-  function openMenu(items, x, y, returnTo) {
+  let menuClosed = null;
+  // An item with `checked` (true or false) is a check box item, its mark drawn as text.
+  function openMenu(items, x, y, returnTo, onClose) {
+    closeMenu(false);
     menu.replaceChildren();
+    const withMarks = items.some((it) => typeof it.checked === 'boolean');
     for (const it of items) {
       if (it === '-') { const s = document.createElement('div'); s.className = 'menu-sep'; menu.appendChild(s); continue; }
       if (it.heading) { const h = document.createElement('div'); h.className = 'menu-heading'; h.textContent = it.heading; menu.appendChild(h); continue; }
       const b = document.createElement('button');
       b.type = 'button';
       b.className = 'menu-item' + (it.danger ? ' danger' : '');
-      b.setAttribute('role', 'menuitem');
-      b.textContent = it.label;
+      const checkable = typeof it.checked === 'boolean';
+      b.setAttribute('role', checkable ? 'menuitemcheckbox' : 'menuitem');
+      if (checkable) b.setAttribute('aria-checked', String(it.checked));
+      if (withMarks) {
+        // every item keeps the column, so the titles line up
+        const mark = document.createElement('span');
+        mark.className = 'menu-check';
+        mark.setAttribute('aria-hidden', 'true');
+        mark.textContent = checkable && it.checked ? '✓' : '';
+        b.append(mark, document.createTextNode(it.label));
+      } else {
+        b.textContent = it.label;
+      }
       // the focus goes back first: what the item opens gives it back there
       b.addEventListener('click', () => { closeMenu(true); it.run(); });
       menu.appendChild(b);
     }
     menuReturn = returnTo || null;
+    menuClosed = onClose || null;
     menu.hidden = false;
     const r = menu.getBoundingClientRect();
     menu.style.left = clamp(x, 4, window.innerWidth - r.width - 4) + 'px';
@@ -27,6 +43,9 @@
     menu.hidden = true;
     if (restoreFocus && menuReturn && menuReturn.isConnected) menuReturn.focus();
     menuReturn = null;
+    const closed = menuClosed;
+    menuClosed = null;
+    if (closed) closed();
   }
   menu.addEventListener('keydown', (e) => {
     const items = [...menu.querySelectorAll('.menu-item')];

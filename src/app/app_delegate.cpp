@@ -39,9 +39,27 @@ void AppDelegate::applicationDidFinishLaunching(bool hidden) {
     // After the tray item, whose tooltip names the shortcut.
     setupGlobalHotkey();
     platform_.loginItem.setLaunchArguments(loginArguments(settings_.startHidden()));
+    if (hidden && !(statusItem && statusItem->hasHost())) {
+        // Hidden with neither tray nor shortcut, the program would be out of
+        // reach: decided once the desktop has answered for the shortcut.
+        hiddenStartPending_ = true;
+        hiddenStartSettled();
+    }
     if (hidden) return;
     mainWindow->makeKeyAndOrderFront();
     platform_.application.activateIgnoringOtherApps();
+}
+
+void AppDelegate::hiddenStartSettled() {
+    using State = platform::ShortcutStatus::State;
+    if (!hiddenStartPending_ || shortcutStatus_.state == State::Waiting) return;
+    hiddenStartPending_ = false;
+    if (shortcutStatus_.state == State::Active) return;
+    showInBoard({Notice::Kind::Info,
+                 "No tray and no shortcut: the window is shown so Vantarel can be reached",
+                 "Start Hidden needs a tray icon or a working shortcut to bring the window back.",
+                 "unreachable"});
+    showWindow();
 }
 
 void AppDelegate::terminate() {

@@ -28,6 +28,9 @@ struct Output;
 class WebHandler;
 class DialogHandler;
 
+// The board page call that shows `items` in the board's own menu.
+std::string boardMenuScript(const std::vector<platform::MenuItem>& items);
+
 // The program's arguments when it is started at login.
 std::vector<std::string> loginArguments(bool startHidden);
 
@@ -79,6 +82,17 @@ public:
     void statusBarClicked(std::optional<platform::StatusClick> currentEvent);
     void showStatusMenu();
     std::vector<platform::MenuItem> buildStatusMenu();
+    // The tray menu's settings and Quit, which the board's menu has too.
+    std::vector<platform::MenuItem> settingsMenu();
+    // Sends the board page the settings menu as it is now.
+    void sendBoardMenu();
+    // Runs the settings menu's item titled `title`, as the tray would; false
+    // when there is none.
+    bool runBoardMenuItem(const std::string& title);
+    // Started hidden with no tray: once the desktop has answered for the
+    // shortcut (call at each answer), a shortcut that does not work shows the
+    // window and says why, once.
+    void hiddenStartSettled();
     void showWindow();
     void toggleAutoStartMenu();
     // Asked by the board (Escape in an empty find box).
@@ -199,6 +213,7 @@ public:
     // StatusItemClient
     void statusItemClicked(platform::StatusClick click) override;
     std::vector<platform::MenuItem> statusItemMenu() override;
+    void statusItemActivationToken(const std::string& token) override;
 
     platform::Platform& platform() { return platform_; }
 
@@ -263,6 +278,7 @@ private:
     platform::ShortcutStatus shortcutStatus_;
     bool shortcutDialogOpen_ = false;
     bool shortcutProblemShown_ = false;
+    bool hiddenStartPending_ = false;
     // Kept so the local key monitor stays installed for the life of the controller.
     std::unique_ptr<platform::MonitorToken> localMonitor_;
     bool healthCheckRunning_ = false;

@@ -92,6 +92,8 @@ void AppDelegate::hideWindow() {
 void AppDelegate::windowShown() {
     // Summoned, the board is for typing a few letters of a link.
     boardFocus = {};
+    // Launch at Login may have been changed outside since the page was told.
+    sendBoardMenu();
     // Pages without a find box have no such function.
     if (webView && boardReady_) webView->evaluateJavaScript("window.focusFind && focusFind()");
 }

@@ -67,6 +67,7 @@ void AppDelegate::boardPageReady() {
     auto held = std::exchange(heldNotices_, {});
     for (const auto& notice : held) webView->evaluateJavaScript(noticeScript(notice));
     sendLaunchScores();
+    sendBoardMenu();
     restoreBoardFocus();
 }
 

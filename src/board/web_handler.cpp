@@ -151,6 +151,11 @@ const Row kRows[] = {
          d->redo();
          return true;
      }},
+    // An item of the board's menu, the same the tray menu runs.
+    {"menuItem", [](AppDelegate* d, const MessageBody& b) {
+         auto title = stringMember(b, "title");
+         return title && d && d->runBoardMenuItem(*title);
+     }},
     // The controller's own way out, which lands pending writes first.
     {"quit", [](AppDelegate* d, const MessageBody&) {
          if (!d) return false;

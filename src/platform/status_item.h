@@ -27,6 +27,9 @@ public:
     // The menu as it should look now; hosts that show the menu themselves ask
     // for it each time it opens.
     virtual std::vector<MenuItem> statusItemMenu() = 0;
+    // The desktop's permission to take the focus, handed over just before it
+    // activates the item (a Wayland tray's click).
+    virtual void statusItemActivationToken(const std::string& token) = 0;
 };
 
 class StatusItem {
@@ -37,6 +40,8 @@ public:
     virtual void setToolTip(const std::string& title, const std::string& description) = 0;
     // Opens `menu` at the item.
     virtual void popUpMenu(const std::vector<MenuItem>& menu) = 0;
+    // Whether a tray shows the item now; without one the item cannot be clicked.
+    virtual bool hasHost() = 0;
 };
 
 class StatusBar {

@@ -62,6 +62,14 @@ TEST_F(ShellTest, StatusItemClicks) {
     EXPECT_TRUE(mainWindow().visible) << "after the menu a left click toggles again";
 }
 
+TEST_F(ShellTest, TheTraysFocusTokenGoesToTheWindowItShows) {
+    app->hideWindow();
+    app->statusItemActivationToken("tray-token");
+    app->statusItemClicked(platform::StatusClick::Left);
+    EXPECT_EQ(fp.application.activationTokens, std::vector<std::string>{"tray-token"});
+    EXPECT_TRUE(mainWindow().visible);
+}
+
 TEST_F(ShellTest, MenuEntriesAndTheLoginState) {
     const auto menu = app->buildStatusMenu();
     std::vector<std::string> titles;

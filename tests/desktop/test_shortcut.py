@@ -100,6 +100,34 @@ class ShortcutTest(ProgramCase):
         key("super+shift+l")
         wait_for(self.main_window_visible, what="the shortcut to show the window")
 
+    def test_with_no_tray_and_no_shortcut_a_hidden_start_shows_the_window_and_says_why(self):
+        # No watcher and no XEmbed tray on this display; another client holds the chord.
+        with OtherClient():
+            program = self.start(one_group([]), arguments=["--hidden"])
+            wait_for(self.main_window_visible, what="the window to show although started hidden")
+            unreachable = "No tray and no shortcut: the window is shown so Vantarel can be reached"
+            wait_for(lambda: [n for n in self.notices() if unreachable in n],
+                     what="the board to say why")
+            # Docks match the window to the desktop entry by its class.
+            window = wait_for(lambda: (subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid),
+                 "--name", f"^{MAIN_WINDOW}$"], capture_output=True, text=True,
+                timeout=10).stdout.split() or [None])[0], what="the main window's id")
+            wm_class = subprocess.run(["xprop", "-id", window, "WM_CLASS"], check=True,
+                                      capture_output=True, text=True, timeout=10).stdout
+            self.assertIn('"org.vantarel.Vantarel", "org.vantarel.Vantarel"', wm_class)
+
+            # Hidden by the user, a second start and --show bring it back, told once.
+            program.post({"action": "hideWindow"})
+            wait_for(lambda: not self.main_window_visible(), what="the window to hide")
+            self.assertEqual(program.run_again()[0], 0)
+            wait_for(self.main_window_visible, what="a second start to show the window")
+            program.post({"action": "hideWindow"})
+            wait_for(lambda: not self.main_window_visible(), what="the window to hide")
+            self.assertEqual(program.run_again("--show")[0], 0)
+            wait_for(self.main_window_visible, what="--show to show the window")
+            self.assertEqual(len([n for n in self.notices() if unreachable in n]), 1)
+
     def test_the_chord_in_the_settings_file_is_used_from_the_start(self):
         folder = os.path.join(self.scratch, "config", "vantarel")
         os.makedirs(folder, exist_ok=True)

@@ -300,6 +300,72 @@ describe('controls', () => {
   });
 });
 
+describe('the program menu', () => {
+  // As the app sends it: the tray menu's settings with their check marks.
+  const items = [
+    { title: 'Launch at Login', checked: false },
+    { title: 'Start Hidden', checked: true },
+    { title: 'Hide After Launch', checked: false },
+    { title: 'Shortcut…' },
+    { separator: true },
+    { title: 'Quit' },
+  ];
+  const entries = (page) => page.locator('#menu .menu-item').evaluateAll((els) => els.map((e) => [
+    e.getAttribute('role'), e.textContent.replace('✓', '').trim(), e.getAttribute('aria-checked'), e.textContent.includes('✓'),
+  ]));
+
+  it('shows the items sent, with their marks, and posts the one chosen by pointer or keys', async () => {
+    const { page, context, posted, clearPosted, errors } = await board(exampleLibrary());
+    const button = page.locator('#app-menu');
+    assert.equal(await button.isVisible(), false, 'no button before the app sends the items');
+    await page.evaluate((list) => setAppMenu(list), items);
+    await button.click();
+    assert.equal(await button.getAttribute('aria-expanded'), 'true');
+    assert.deepEqual(await entries(page), [
+      ['menuitemcheckbox', 'Launch at Login', 'false', false],
+      ['menuitemcheckbox', 'Start Hidden', 'true', true],
+      ['menuitemcheckbox', 'Hide After Launch', 'false', false],
+      ['menuitem', 'Shortcut…', null, false],
+      ['menuitem', 'Quit', null, false],
+    ]);
+    await page.getByRole('menuitemcheckbox', { name: 'Start Hidden' }).click();
+    assert.deepEqual(await posted(), [{ action: 'menuItem', title: 'Start Hidden' }]);
+    assert.equal(await page.locator('#menu').isVisible(), false);
+    assert.equal(await button.getAttribute('aria-expanded'), 'false');
+
+    // By keys alone: Tab reaches the button, the arrows the items.
+    await clearPosted();
+    await button.focus();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await posted(), [{ action: 'menuItem', title: 'Shortcut…' }]);
+    assert.equal(await button.evaluate((e) => e === document.activeElement), true, 'the focus comes back to the button');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.locator('#menu .menu-item').first().evaluate((e) => e === document.activeElement), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#menu').isVisible(), false);
+    assert.deepEqual(await posted(), [{ action: 'menuItem', title: 'Shortcut…' }], 'Escape posts nothing');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('renders titles as text and takes new marks when sent again', async () => {
+    const { page, context, errors } = await board(exampleLibrary());
+    await page.evaluate(() => setAppMenu([{ title: '<img src=x onerror="window.__ran=1">', checked: true }]));
+    await page.locator('#app-menu').click();
+    assert.equal(await page.locator('#menu img').count(), 0);
+    assert.deepEqual((await entries(page))[0].slice(1), ['<img src=x onerror="window.__ran=1">', 'true', true]);
+    await page.keyboard.press('Escape');
+    await page.evaluate((list) => setAppMenu(list), items.map((it) => (it.title === 'Start Hidden' ? { ...it, checked: false } : it)));
+    await page.locator('#app-menu').click();
+    assert.deepEqual((await entries(page))[1], ['menuitemcheckbox', 'Start Hidden', 'false', false]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('moving and resizing groups', () => {
   it('posts one moveGroup with whole numbers at the end of a header drag, and moves the group', async () => {
     const lib = exampleLibrary();

@@ -308,6 +308,7 @@ std::unique_ptr<platform::StatusItem> FakeStatusBar::createStatusItem(
     platform::StatusItemClient& c) {
     client = &c;
     auto made = std::make_unique<FakeStatusItem>();
+    made->host = hostPresent;
     item = made.get();
     return made;
 }

@@ -265,12 +265,16 @@ public:
     void popUpMenu(const std::vector<platform::MenuItem>& menu) override {
         menusShown.push_back(menu);
     }
+    bool host = true;
+    bool hasHost() override { return host; }
 };
 
 class FakeStatusBar : public platform::StatusBar {
 public:
     FakeStatusItem* item = nullptr;
     platform::StatusItemClient* client = nullptr;
+    // What the items made from now on say of their tray.
+    bool hostPresent = true;
     std::unique_ptr<platform::StatusItem> createStatusItem(
         platform::StatusItemClient& c) override;
 };

@@ -146,6 +146,9 @@ gboolean onQuitSignal(gpointer data) {
 void onStartup(GApplication* app, gpointer data) {
     // Runs with no window at all (tray only) until told to quit.
     g_application_hold(app);
+    // The X11 class too; GTK's own start-up has just set it to the program
+    // name capitalised, and windows read it when they are made.
+    gdk_set_program_class(kAppId);
     // WebKit draws overlay scroll bars above everything else on the page: a
     // group's would lie over menus, notices and groups over it. Classic
     // ones keep to their group.
@@ -262,6 +265,9 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     if (delegate.isCommand(words)) return gtk::runTerminalCommand(kAppId, argc, argv, delegate);
     carryActivationToken();
+    // The desktop entry's id as Wayland app id and X11 WM_CLASS name: docks
+    // and task bars match the window to the entry, its name and icon.
+    g_set_prgname(kAppId);
     chooseRenderer();
     quietWhileIdle();
     static Run run{&delegate};

@@ -32,8 +32,10 @@ void GtkApplicationService::useActivationToken(const std::string& token) {
     if (!display || token.empty()) return;
 #ifdef GDK_WINDOWING_WAYLAND
     // Presenting then activates the surface with xdg-activation.
-    if (GDK_IS_WAYLAND_DISPLAY(display))
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
         gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+        windows_.activationTokenHeld = true;
+    }
 #endif
 #ifdef GDK_WINDOWING_X11
     // A startup id carries the time of the user's request, which lets the

@@ -5,6 +5,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include "platform/gtk/gtk_keys.h"
 #include "platform/gtk/gtk_services.h"
@@ -128,6 +131,15 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
     if (!isVisible() && lastFrame_ && GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_)))
         gtk_window_move(widget(), lastFrame_->x, lastFrame_->y);
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+    // A Wayland compositor raises a window already on screen only for a
+    // focus token, but focuses one newly mapped: with no token to spend and
+    // none of our windows active, the window is mapped anew.
+    if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window_)) && isVisible() && !isSheet_ &&
+        !system_.activationTokenHeld && !system_.anyWindowActive())
+        gtk_widget_hide(window_);
+#endif
+    system_.activationTokenHeld = false;
     gtk_widget_show_all(window_);
     guint32 time = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11

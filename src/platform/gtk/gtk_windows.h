@@ -112,6 +112,8 @@ public:
     // focus nowhere when a dialog over it closes.
     void focusContentOf(GtkWindow* window);
     bool anyWindowActive() const;
+    // A focus token was handed to the display and no window has spent it yet.
+    bool activationTokenHeld = false;
     bool canPlaceWindows() const override;
     std::vector<platform::Monitor> monitors() const override;
     std::optional<platform::Point> pointer() const override;

@@ -29,6 +29,7 @@ constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 class RecordingClient : public vantarel::platform::StatusItemClient {
 public:
     void statusItemClicked(StatusClick click) override { clicks.push_back(click); }
+    void statusItemActivationToken(const std::string& token) override { tokens.push_back(token); }
     std::vector<MenuItem> statusItemMenu() override {
         ++menuRequests;
         std::vector<MenuItem> menu;
@@ -44,6 +45,7 @@ public:
     }
 
     std::vector<StatusClick> clicks;
+    std::vector<std::string> tokens;
     std::vector<std::string> actions;
     bool launchAtLogin = false;
     int menuRequests = 0;
@@ -237,6 +239,18 @@ TEST_F(TrayTest, ActivateIsALeftClickAndContextMenuARightClick) {
         if (reply) g_variant_unref(reply);
         EXPECT_EQ(client_.clicks, std::vector<StatusClick>{c.click});
     }
+}
+
+TEST_F(TrayTest, TheHostsFocusTokenIsTakenBeforeTheActivation) {
+    // A host hands the token over first, then activates; an empty one is none.
+    for (const char* token : {"token-of-the-click", ""}) {
+        GVariant* reply = call("/StatusNotifierItem", kItemInterface, "ProvideXdgActivationToken",
+                               g_variant_new("(s)", token));
+        ASSERT_TRUE(reply) << "answered, not UnknownMethod";
+        g_variant_unref(reply);
+    }
+    EXPECT_EQ(client_.tokens, std::vector<std::string>{"token-of-the-click"});
+    EXPECT_TRUE(client_.clicks.empty()) << "a token alone is no click";
 }
 
 TEST_F(TrayTest, TheMenuShowsTheFiveEntriesAndRunsTheirActions) {

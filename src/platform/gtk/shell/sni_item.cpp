@@ -35,6 +35,7 @@ constexpr const char* kIntrospection = R"xml(
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -161,7 +162,7 @@ void NotifierItem::onRegistered(GObject* bus, GAsyncResult* result, gpointer dat
 }
 
 void NotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                const gchar* method, GVariant*,
+                                const gchar* method, GVariant* parameters,
                                 GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<NotifierItem*>(data);
     const std::string name = method;
@@ -171,6 +172,11 @@ void NotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, co
         if (auto handler = self->handlers_.activate) handler();
     } else if (name == "ContextMenu") {
         if (auto handler = self->handlers_.contextMenu) handler();
+    } else if (name == "ProvideXdgActivationToken") {
+        // GDBus has checked the signature against the interface: one string.
+        const gchar* token = nullptr;
+        g_variant_get(parameters, "(&s)", &token);
+        if (*token && self->handlers_.activationToken) self->handlers_.activationToken(token);
     }
 }
 

@@ -17,6 +17,8 @@ public:
     struct Handlers {
         std::function<void()> activate;     // primary (left) click
         std::function<void()> contextMenu;  // secondary (right) click
+        // The focus token the host gives before an activation.
+        std::function<void(const std::string&)> activationToken;
     };
 
     // Exports the item at /StatusNotifierItem. `ok()` tells whether the name

@@ -14,12 +14,16 @@
 #include "platform/gtk/shell/icon_render.h"
 #include "platform/gtk/shell/shell.h"
 #include "platform/gtk/shell/sni_item.h"
+#include "platform/gtk/shell/xembed_tray.h"
 
 namespace vantarel::gtkshell {
 
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+// A watcher that does not answer this soon is taken as no tray.
+constexpr int kWatcherAskMs = 2000;
 constexpr const char* kMenuPath = "/MenuBar";
 // How long a missing watcher may take to appear (a panel starting after the
 // program at login) before the XEmbed icon is shown instead.
@@ -37,7 +41,10 @@ public:
         : client_(client),
           fallback_([this] { client_.statusItemClicked(platform::StatusClick::Left); },
                     [this] { client_.statusItemClicked(platform::StatusClick::Right); }) {
-        if (bus) startNotifierItem(appId, bus);
+        if (bus) {
+            bus_ = GObjectPtr<GDBusConnection>::ref(bus);
+            startNotifierItem(appId, bus);
+        }
         // Without a bus there is nothing to wait for.
         if (!watchId_ && onX11()) fallback_.setVisible(true);
     }
@@ -69,13 +76,33 @@ public:
         else if (menu_) menu_->show(menu);
     }
 
+    bool hasHost() override { return watcherHasHost() || xembedTrayPresent(); }
+
 private:
+    // A watcher alone draws nothing: a panel registers itself as its host.
+    bool watcherHasHost() const {
+        if (!bus_) return false;
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kWatcherAskMs, nullptr, nullptr);
+        if (!reply) return false;
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        const bool registered =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+        return registered;
+    }
+
     void startNotifierItem(const std::string& appId, GDBusConnection* bus) {
         item_ = std::make_unique<NotifierItem>(
             bus, appId, kMenuPath,
             NotifierItem::Handlers{
                 [this] { client_.statusItemClicked(platform::StatusClick::Left); },
-                [this] { client_.statusItemClicked(platform::StatusClick::Right); }});
+                [this] { client_.statusItemClicked(platform::StatusClick::Right); },
+                [this](const std::string& token) { client_.statusItemActivationToken(token); }});
         if (!item_->ok()) {
             item_.reset();
             return;
@@ -128,6 +155,7 @@ private:
     }
 
     platform::StatusItemClient& client_;
+    GObjectPtr<GDBusConnection> bus_;
     std::string title_;
     std::string toolTipTitle_;
     std::string toolTipDescription_;

@@ -8,6 +8,16 @@
 
 namespace vantarel::gtkshell {
 
+bool xembedTrayPresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    const Atom selection = XInternAtom(x, name.c_str(), True);
+    return selection != None && XGetSelectionOwner(x, selection) != None;
+}
+
 XEmbedTrayWatch::XEmbedTrayWatch(std::function<void(bool)> changed)
     : changed_(std::move(changed)) {
     display_ = gdk_display_get_default();

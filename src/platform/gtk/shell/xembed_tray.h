@@ -9,6 +9,9 @@
 // window of its own, so the fallback icon waits for one.
 namespace vantarel::gtkshell {
 
+// Whether an XEmbed tray manages the default screen now; false off X11.
+bool xembedTrayPresent();
+
 class XEmbedTrayWatch {
 public:
     // `changed` runs with the new state each time a tray appears or goes.
