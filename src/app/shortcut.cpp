@@ -96,6 +96,8 @@ void AppDelegate::shortcutStatusChanged(const platform::ShortcutStatus& status) 
         withdrawNotice(kShortcutNoticeId);
         shortcutProblemShown_ = false;
     }
+    // A hidden start waits for the desktop's answer (a portal answers late).
+    hiddenStartSettled();
 }
 
 void AppDelegate::updateStatusToolTip() {
