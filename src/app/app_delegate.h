@@ -261,6 +261,7 @@ private:
     bool historyFailTold_ = false;
     platform::Chord shortcut_;
     platform::ShortcutStatus shortcutStatus_;
+    bool shortcutChosen_ = false;  // the next registration asks for keys the user just chose
     bool shortcutDialogOpen_ = false;
     bool shortcutProblemShown_ = false;
     // Kept so the local key monitor stays installed for the life of the controller.

@@ -282,6 +282,7 @@ public:
         platform::Chord chord;
         std::function<void(const platform::KeyEvent&)> handler;
         std::function<void(const platform::ShortcutStatus&)> status;
+        bool userChanged = false;
         bool live = true;
     };
     std::vector<std::shared_ptr<Grab>> global;  // every request, in order
@@ -292,7 +293,7 @@ public:
         platform::ShortcutStatus{platform::ShortcutStatus::State::Active};
     std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
         const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
-        std::function<void(const platform::ShortcutStatus&)> status) override;
+        std::function<void(const platform::ShortcutStatus&)> status, bool userChanged) override;
     // The live grabs, newest last.
     std::vector<std::shared_ptr<Grab>> liveGrabs() const;
     // A press the desktop delivers to every live grab.
