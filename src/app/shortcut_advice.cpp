@@ -109,7 +109,9 @@ std::string compositorBinding(DesktopKind desktop, const platform::Chord& chord,
             std::string keys;
             for (const auto& m : modifierNames(mods, {"<super>", "<ctrl>", "<alt>", "<shift>"}))
                 keys += m + " ";
-            return "binding_vantarel = " + keys + "KEY_" + keyName(chord.code, false) +
+            std::string key = keyName(chord.code, false);
+            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return "binding_vantarel = " + keys + "KEY_" + key +
                    "\ncommand_vantarel = " + command;
         }
         default: return "";

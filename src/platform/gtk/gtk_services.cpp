@@ -76,6 +76,11 @@ std::string toggleCommand() {
                                                          &std::free);
         if (real && std::string(real.get()) == self.get()) return "vantarel --toggle";
     }
+    const std::string path = self.get();
+    // Quoted only where a shell would split or expand it.
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789/._+-") == std::string::npos)
+        return path + " --toggle";
     GCharPtr quoted(g_shell_quote(self.get()));
     return std::string(quoted.get()) + " --toggle";
 }

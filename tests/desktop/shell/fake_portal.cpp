@@ -138,6 +138,24 @@ bool FakePortal::start() {
     const char* main = globalShortcuts_ ? kShortcutsInterface : "org.freedesktop.portal.Trash";
     objects_.push_back(g_dbus_connection_register_object(connection_, kPath, interfaceInfo(main),
                                                          vtable(), this, nullptr, nullptr));
+    // As the portal does, a session ends with the connection that made it.
+    g_dbus_connection_signal_subscribe(
+        connection_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, gpointer data) {
+            const gchar* name = nullptr;
+            const gchar* newOwner = nullptr;
+            g_variant_get(parameters, "(&s&s&s)", &name, nullptr, &newOwner);
+            if (*newOwner) return;
+            auto* self = static_cast<FakePortal*>(data);
+            for (auto& session : self->sessions_) {
+                if (session.owner != name || !session.open) continue;
+                session.open = false;
+                self->forgetObject(session.path);
+            }
+        },
+        this, nullptr);
     if (registry)
         objects_.push_back(g_dbus_connection_register_object(
             connection_, kPath, interfaceInfo("org.freedesktop.host.portal.Registry"), vtable(),
