@@ -98,6 +98,8 @@ public:
     // --- the global shortcut (app/) ---
     // Records a new chord in a dialog; the desktop's shortcut is given back meanwhile.
     void showShortcutDialog();
+    // Puts `text` on the clipboard (a notice's Copy button).
+    void copyToClipboard(const std::string& text);
     void saveShortcutFromDialog(const MessageBody& body);
     const platform::Chord& shortcut() const { return shortcut_; }
     const platform::ShortcutStatus& shortcutStatus() const { return shortcutStatus_; }

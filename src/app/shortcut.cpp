@@ -86,6 +86,9 @@ void AppDelegate::shortcutStatusChanged(const platform::ShortcutStatus& status) 
                       advice.detail, kShortcutNoticeId};
         if (advice.offerChange)
             notice.action = NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}};
+        else if (!advice.copyText.empty())
+            notice.action =
+                NoticeAction{"Copy", {{"action", "copyText"}, {"text", advice.copyText}}};
         notice.persistent = status.state == State::Taken;
         showInBoard(notice);
         shortcutProblemShown_ = true;
@@ -108,6 +111,10 @@ void AppDelegate::updateStatusToolTip() {
         case State::Unavailable: line = "No global shortcut on this desktop"; break;
     }
     statusItem->setToolTip("Vantarel", line);
+}
+
+void AppDelegate::copyToClipboard(const std::string& text) {
+    platform_.windows.copyToClipboard(text);
 }
 
 void AppDelegate::showShortcutDialog() {

@@ -319,6 +319,11 @@ class GrabToken : public platform::MonitorToken {
 public:
     explicit GrabToken(std::shared_ptr<FakeKeyMonitors::Grab> grab) : grab_(std::move(grab)) {}
     ~GrabToken() override { grab_->live = false; }
+    bool configureInDesktop() override {
+        if (!grab_->configurable) return false;
+        ++grab_->configured;
+        return true;
+    }
 
 private:
     std::shared_ptr<FakeKeyMonitors::Grab> grab_;

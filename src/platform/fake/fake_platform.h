@@ -172,6 +172,8 @@ public:
     bool canPlaceWindows() const override { return placeable; }
     std::vector<platform::Monitor> monitors() const override { return screens; }
     std::optional<platform::Point> pointer() const override { return pointerAt; }
+    std::vector<std::string> copied;  // each text put on the clipboard
+    void copyToClipboard(const std::string& text) override { copied.push_back(text); }
 };
 
 class FakeModal : public platform::Modal {
@@ -284,6 +286,8 @@ public:
         std::function<void(const platform::ShortcutStatus&)> status;
         bool userChanged = false;
         bool live = true;
+        bool configurable = false;  // the desktop has its own dialog for it
+        int configured = 0;         // times that dialog was asked for
     };
     std::vector<std::shared_ptr<Grab>> global;  // every request, in order
     std::vector<std::function<bool(const platform::KeyEvent&)>> local;
