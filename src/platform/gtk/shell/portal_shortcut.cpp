@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
-constexpr const char* kRegistryInterface = "org.freedesktop.host.portal.Registry";
 // A session the portal closed is asked for again after a pause, so that a
 // portal closing every session is not asked in a tight loop.
 constexpr guint kReopenDelayMs = 1000;
@@ -74,22 +73,7 @@ public:
     // The desktop's own dialog for our shortcut: the portal's version 2 has one.
     bool configure() {
         if (version_ < 2 || !bound_ || sessionPath_.empty()) return false;
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_dbus_connection_call(
-            bus_.get(), kPortalBusName, kPortalObjectPath, kShortcutsInterface,
-            "ConfigureShortcuts", g_variant_new("(osa{sv})", sessionPath_.c_str(), "", &options),
-            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer) {
-                GError* error = nullptr;
-                GVariantPtr reply(
-                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-                GErrorPtr owned(error);
-                if (error)
-                    std::fprintf(stderr, "vantarel: the desktop did not open its shortcut "
-                                         "settings: %s\n", error->message);
-            },
-            nullptr);
+        configurePortalShortcuts(bus_.get(), sessionPath_);
         return true;
     }
 
@@ -147,28 +131,11 @@ private:
     // Newer portals take an unsandboxed program's app id only from the host
     // registry, and only before its first other call.
     void registerApp() {
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_dbus_connection_call(
-            bus_.get(), kPortalBusName, kPortalObjectPath, kRegistryInterface, "Register",
-            g_variant_new("(sa{sv})", kPortalAppId, &options), nullptr,
-            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-                GError* error = nullptr;
-                GVariantPtr reply(
-                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-                GErrorPtr owned(error);
-                auto self = lock(weak.get());
-                if (!self || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-                // Older portals have no registry; they find the app id themselves.
-                if (error && !g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) &&
-                    !g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE))
-                    std::fprintf(stderr, "vantarel: the portal's app registry refused %s: %s\n",
-                                 kPortalAppId, error->message);
-                self->createSession();
-            },
-            weakSelf());
+        Weak weak = weak_from_this();
+        registerPortalApp(bus_.get(), kPortalAppId, cancellable_.get(), [weak] {
+            auto self = weak.lock();
+            if (self && !self->stopped_) self->createSession();
+        });
     }
 
     // The shortcut goes in CreateSession's options too: the interface's first
