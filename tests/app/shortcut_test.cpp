@@ -166,6 +166,14 @@ TEST_F(ShortcutTest, APressFromTheDesktopBringsItsFocusPermission) {
     EXPECT_EQ(fp.application.activationTokens.size(), 1u);
 }
 
+TEST_F(ShortcutTest, TheTooltipTellsTheTriggerTheDesktopReports) {
+    fp.keyMonitors.answer = ShortcutStatus{State::Active, "", "Meta+Shift+L"};
+    launchWith(sampleLibrary());
+    EXPECT_EQ(toolTip(), "Meta+Shift+L shows or hides the window");
+    fp.keyMonitors.tell({State::Active, "", "Ctrl+Alt+K"});
+    EXPECT_EQ(toolTip(), "Ctrl+Alt+K shows or hides the window") << "keys changed in the desktop";
+}
+
 TEST_F(ShortcutTest, OnACompositorSetUpByAFileTheNoticeCopiesItsLine) {
     fp.platform.host.swaySocket = true;
     fp.platform.host.toggleCommand = "/opt/v/vantarel --toggle";
