@@ -172,6 +172,14 @@ TEST_F(PortalShortcutTest, TheAppIdIsRegisteredBeforeTheSessionWhereTheRegistryI
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "Registry.Register");
     EXPECT_EQ(calls[1], "GlobalShortcuts.CreateSession");
+
+    // New keys on the same connection: a portal refuses a second Register.
+    token_.reset();
+    userChanged_ = true;
+    statuses_.clear();
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(portal_->registered().size(), 1u);
 }
 
 TEST_F(PortalShortcutTest, VersionTwoOpensTheDesktopsDialogAndTellsTheNewTrigger) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/gtk/glib_ptr.h"
@@ -48,8 +49,8 @@ public:
         // Auto-start: a portal is usually started by the bus on first use.
         watchId_ = g_bus_watch_name_on_connection(
             bus_.get(), kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
-            [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-                if (auto self = lock(data)) self->appeared();
+            [](GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
+                if (auto self = lock(data)) self->appeared(owner);
             },
             [](GDBusConnection*, const gchar*, gpointer data) {
                 if (auto self = lock(data)) self->vanished();
@@ -86,8 +87,9 @@ private:
         return self && !self->stopped_ ? self : nullptr;
     }
 
-    void appeared() {
+    void appeared(const std::string& owner) {
         seen_ = true;
+        portalOwner_ = owner;
         forgetSession();
         // A portal without the interface (no backend offers it) says so here.
         cancellable_.reset(g_cancellable_new());
@@ -130,7 +132,12 @@ private:
 
     // Newer portals take an unsandboxed program's app id only from the host
     // registry, and only before its first other call.
+    // Once for each connection and portal: a second Register is refused.
     void registerApp() {
+        static std::set<std::string> registered;
+        const gchar* unique = g_dbus_connection_get_unique_name(bus_.get());
+        const std::string key = std::string(unique ? unique : "") + " " + portalOwner_;
+        if (!registered.insert(key).second) return createSession();
         Weak weak = weak_from_this();
         registerPortalApp(bus_.get(), kPortalAppId, cancellable_.get(), [weak] {
             auto self = weak.lock();
@@ -350,6 +357,7 @@ private:
     std::string sessionPath_;
     bool bound_ = false;
     bool seen_ = false;  // the portal was on the bus since start
+    std::string portalOwner_;  // the portal's unique name while it is there
     bool stopped_ = false;
     SourceId reopen_;
     std::optional<platform::ShortcutStatus> last_;
