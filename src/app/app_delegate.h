@@ -112,6 +112,8 @@ public:
     // --- the global shortcut (app/) ---
     // Records a new chord in a dialog; the desktop's shortcut is given back meanwhile.
     void showShortcutDialog();
+    // Puts `text` on the clipboard (a notice's Copy button).
+    void copyToClipboard(const std::string& text);
     void saveShortcutFromDialog(const MessageBody& body);
     const platform::Chord& shortcut() const { return shortcut_; }
     const platform::ShortcutStatus& shortcutStatus() const { return shortcutStatus_; }
@@ -276,6 +278,7 @@ private:
     bool historyFailTold_ = false;
     platform::Chord shortcut_;
     platform::ShortcutStatus shortcutStatus_;
+    bool shortcutChosen_ = false;  // the next registration asks for keys the user just chose
     bool shortcutDialogOpen_ = false;
     bool shortcutProblemShown_ = false;
     bool hiddenStartPending_ = false;

@@ -1,6 +1,7 @@
 // The global shortcut: the user's chord, asked of the desktop, and what the
 // user is told when the desktop cannot give it.
 #include "app/app_delegate.h"
+#include "app/shortcut_advice.h"
 #include "board/message_members.h"
 #include "board/template_fill.h"
 #include "library/json_form.h"
@@ -60,6 +61,8 @@ void AppDelegate::registerShortcut() {
     shortcutStatus_ = {};
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     const platform::Chord chord = shortcut_;
+    const bool userChanged = shortcutChosen_;
+    shortcutChosen_ = false;
     eventMonitor = platform_.keyMonitors.addGlobalMonitor(
         chord,
         [weak, chord](const platform::KeyEvent& event) {
@@ -68,7 +71,8 @@ void AppDelegate::registerShortcut() {
         },
         [weak](const platform::ShortcutStatus& status) {
             if (auto self = weak.lock()) self->shortcutStatusChanged(status);
-        });
+        },
+        userChanged);
     updateStatusToolTip();
 }
 
@@ -76,21 +80,17 @@ void AppDelegate::shortcutStatusChanged(const platform::ShortcutStatus& status) 
     using State = platform::ShortcutStatus::State;
     shortcutStatus_ = status;
     updateStatusToolTip();
-    const std::string chord = chordText(shortcut_);
-    if (status.state == State::Taken) {
-        Notice notice{Notice::Kind::Error, "The shortcut " + chord + " is not available",
-                      status.reason + " Choose another shortcut to show or hide Vantarel.",
-                      kShortcutNoticeId,
-                      NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}}};
-        notice.persistent = true;
+    const ShortcutAdvice advice = shortcutAdvice(status, shortcut_, platform_.host);
+    if (!advice.title.empty()) {
+        Notice notice{advice.offerChange ? Notice::Kind::Error : Notice::Kind::Info, advice.title,
+                      advice.detail, kShortcutNoticeId};
+        if (advice.offerChange)
+            notice.action = NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}};
+        else if (!advice.copyText.empty())
+            notice.action =
+                NoticeAction{"Copy", {{"action", "copyText"}, {"text", advice.copyText}}};
+        notice.persistent = status.state == State::Taken;
         showInBoard(notice);
-        shortcutProblemShown_ = true;
-    } else if (status.state == State::Unavailable) {
-        showInBoard({Notice::Kind::Info, "No global shortcut on this desktop",
-                     status.reason +
-                         " To show or hide Vantarel from anywhere, bind the command "
-                         "“vantarel --toggle” to a key in the desktop’s keyboard settings.",
-                     kShortcutNoticeId});
         shortcutProblemShown_ = true;
     } else if (status.state == State::Active && shortcutProblemShown_) {
         withdrawNotice(kShortcutNoticeId);
@@ -115,7 +115,14 @@ void AppDelegate::updateStatusToolTip() {
     statusItem->setToolTip("Vantarel", line);
 }
 
+void AppDelegate::copyToClipboard(const std::string& text) {
+    platform_.windows.copyToClipboard(text);
+}
+
 void AppDelegate::showShortcutDialog() {
+    // Where the desktop has its own dialog for it (the portal's), the keys
+    // are changed there and the desktop tells the new ones.
+    if (eventMonitor && eventMonitor->configureInDesktop()) return;
     showWindow();
     using State = platform::ShortcutStatus::State;
     std::string problem;
@@ -151,6 +158,7 @@ void AppDelegate::saveShortcutFromDialog(const MessageBody& body) {
         withdrawNotice("shortcut-setting");
     }
     shortcut_ = *chord;
+    shortcutChosen_ = true;
     closeDialog();  // asks the desktop for the new chord
 }
 

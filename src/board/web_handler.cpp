@@ -146,6 +146,12 @@ const Row kRows[] = {
          d->showShortcutDialog();
          return true;
      }},
+    {"copyText", [](AppDelegate* d, const MessageBody& body) {
+         const auto text = stringMember(body, "text");
+         if (!d || !text) return false;
+         d->copyToClipboard(*text);
+         return true;
+     }},
     {"redo", [](AppDelegate* d, const MessageBody&) {
          if (!d) return false;
          d->redo();

@@ -42,17 +42,28 @@ struct ShortcutStatus {
         Taken,        // another program holds the chord, or the desktop refused it
         Unavailable,  // this desktop offers no global shortcut at all
     };
+    // What stands in the way when not Active, for advice that fits it.
+    enum class Cause {
+        Other,          // none told, or none of these
+        NoPortal,       // no portal, or one without global shortcuts
+        PortalRefused,  // the portal answered but would not bind
+        ChordTaken,     // another program holds the keys
+    };
     State state = State::Waiting;
     // For the user when not Active: why, in one sentence.
     std::string reason = {};
     // How the desktop says the shortcut is triggered, when it chose the keys
     // itself (the user may have picked others than asked for); else empty.
     std::string trigger = {};
+    Cause cause = Cause::Other;
 };
 
 class MonitorToken {
 public:
     virtual ~MonitorToken() = default;
+    // Opens the desktop's own dialog for changing the global shortcut, where
+    // it has one; false where the program must ask for keys itself.
+    virtual bool configureInDesktop() { return false; }
 };
 
 // Key-down monitors. Handlers are called on the main thread.
@@ -64,9 +75,12 @@ public:
     // whether it works, possibly before this returns and again whenever that
     // changes (the desktop's shortcut service restarting, say). Dropping the
     // token gives the shortcut back; neither callback is called after that.
+    // `userChanged`: the user just chose `chord`, so a desktop that keeps
+    // shortcuts from earlier runs is told of it even if that shows its
+    // settings; otherwise what it kept stands.
     virtual std::unique_ptr<MonitorToken> addGlobalMonitor(
         const Chord& chord, std::function<void(const KeyEvent&)> handler,
-        std::function<void(const ShortcutStatus&)> status) = 0;
+        std::function<void(const ShortcutStatus&)> status, bool userChanged) = 0;
     // Sees key presses meant for the program's own windows; returning true
     // consumes the press.
     virtual std::unique_ptr<MonitorToken> addLocalMonitor(

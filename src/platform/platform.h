@@ -21,6 +21,15 @@ struct HostInfo {
     std::string homeDirectory;  // for "~" in paths
     std::string loginShell;     // the user's login shell (Linux)
     std::string terminalVariable;  // the user's $TERMINAL, empty when unset (Linux)
+    // Which desktop this is, as far as the shortcut advice needs it (Linux):
+    // $XDG_CURRENT_DESKTOP, and whether sway's or Hyprland's socket is named.
+    std::string currentDesktop = {};
+    bool swaySocket = false;
+    bool hyprlandInstance = false;
+    // The command that shows or hides the window, as a desktop shortcut
+    // would run it: "vantarel --toggle", or by its full path when `vantarel`
+    // on PATH is not this program.
+    std::string toggleCommand = "vantarel --toggle";
 };
 
 // Every service of one backend. The backend owns them; they outlive the controller.

@@ -104,6 +104,8 @@ public:
     virtual std::vector<Monitor> monitors() const = 0;
     // Where the mouse pointer is, when that can be known.
     virtual std::optional<Point> pointer() const = 0;
+    // Puts `text` on the clipboard, for pasting elsewhere.
+    virtual void copyToClipboard(const std::string& text) = 0;
 };
 
 }  // namespace vantarel::platform

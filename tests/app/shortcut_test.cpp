@@ -166,5 +166,59 @@ TEST_F(ShortcutTest, APressFromTheDesktopBringsItsFocusPermission) {
     EXPECT_EQ(fp.application.activationTokens.size(), 1u);
 }
 
+TEST_F(ShortcutTest, TheTooltipTellsTheTriggerTheDesktopReports) {
+    fp.keyMonitors.answer = ShortcutStatus{State::Active, "", "Meta+Shift+L"};
+    launchWith(sampleLibrary());
+    EXPECT_EQ(toolTip(), "Meta+Shift+L shows or hides the window");
+    fp.keyMonitors.tell({State::Active, "", "Ctrl+Alt+K"});
+    EXPECT_EQ(toolTip(), "Ctrl+Alt+K shows or hides the window") << "keys changed in the desktop";
+}
+
+TEST_F(ShortcutTest, OnACompositorSetUpByAFileTheNoticeCopiesItsLine) {
+    fp.platform.host.swaySocket = true;
+    fp.platform.host.toggleCommand = "/opt/v/vantarel --toggle";
+    fp.keyMonitors.answer = ShortcutStatus{State::Unavailable, "No portal.", "",
+                                           ShortcutStatus::Cause::NoPortal};
+    launchWith(sampleLibrary());
+    const auto notices = noticesWithId("shortcut");
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string line = "bindsym Mod4+Shift+l exec /opt/v/vantarel --toggle";
+    EXPECT_NE(notices[0]["detail"].get<std::string>().find(line), std::string::npos);
+    EXPECT_EQ(notices[0]["action"]["label"], "Copy");
+    postBoard(notices[0]["action"]["message"].dump());
+    EXPECT_EQ(fp.windows.copied, std::vector<std::string>{line});
+}
+
+TEST_F(ShortcutTest, ThePortalsRefusalOffersNoOtherKeys) {
+    fp.keyMonitors.answer = ShortcutStatus{State::Taken, "The desktop did not give it.", "",
+                                           ShortcutStatus::Cause::PortalRefused};
+    launchWith(sampleLibrary());
+    const auto notices = noticesWithId("shortcut");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]["title"], "The desktop did not bind Super+Shift+L");
+    EXPECT_FALSE(notices[0].contains("action") && notices[0]["action"].is_object());
+}
+
+TEST_F(ShortcutTest, TheDesktopsOwnDialogIsUsedWhereItHasOne) {
+    launchWith(sampleLibrary());
+    ASSERT_TRUE(liveGrab());
+    liveGrab()->configurable = true;
+    postBoard(R"({"action": "changeShortcut"})");
+    EXPECT_FALSE(dialogView()) << "the desktop shows its own";
+    EXPECT_EQ(liveGrab()->configured, 1);
+}
+
+TEST_F(ShortcutTest, KeysChosenInTheDialogAreToldAsTheUsersChoice) {
+    launchWith(sampleLibrary());
+    ASSERT_TRUE(liveGrab());
+    EXPECT_FALSE(liveGrab()->userChanged) << "a start keeps what the desktop kept";
+    postBoard(R"({"action": "changeShortcut"})");
+    ASSERT_TRUE(dialogView());
+    postDialog(R"({"action":"saveShortcut","shortcut":"Ctrl+Alt+K"})");
+    ASSERT_TRUE(liveGrab());
+    EXPECT_EQ(liveGrab()->chord, kCtrlAltK);
+    EXPECT_TRUE(liveGrab()->userChanged);
+}
+
 }  // namespace
 }  // namespace vantarel::testing

@@ -2,6 +2,9 @@
 // tests: takes org.freedesktop.portal.Desktop on the session bus with the
 // GlobalShortcuts interface (or, with --no-global-shortcuts, without it),
 // prints "ready" once it owns the name and serves until SIGTERM or Quit.
+// --first-form binds from CreateSession's options, --keeps-bindings keeps
+// bindings by session token, --version2 offers ConfigureShortcuts and
+// --registry the host app registry (FakePortal's settings of those names).
 //
 // Tests steer it through /test/FakePortal, interface test.FakePortal:
 //   Record() -> s             what it was asked, as JSON (FakePortal::recordJson)
@@ -70,8 +73,16 @@ void onControl(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool globalShortcuts = !(argc > 1 && std::strcmp(argv[1], "--no-global-shortcuts") == 0);
-    FakePortal portal(globalShortcuts);
+    const auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], flag) == 0) return true;
+        return false;
+    };
+    FakePortal portal(!given("--no-global-shortcuts"));
+    portal.firstForm = given("--first-form");
+    portal.keepsBindings = given("--keeps-bindings");
+    portal.registry = given("--registry");
+    if (given("--version2")) portal.version = 2;
     if (!portal.start()) {
         std::fprintf(stderr, "fake_portal: cannot own the portal's name\n");
         return 1;

@@ -23,5 +23,7 @@ fi
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
 cd "$here"
+# The bus has no service folders: a desktop portal installed here must not
+# answer in place of the stand-ins.
 exec "$here/../../scripts/virtual-screen.sh" \
-  dbus-run-session -- /usr/bin/python3 run_case.py "${@:3}"
+  dbus-run-session --config-file="$here/private-session.conf" -- /usr/bin/python3 run_case.py "${@:3}"

@@ -105,7 +105,10 @@ status=0
 # A process group of its own: services the session bus started for the program
 # (the accessibility bus, say) have no display to outlive on Wayland and would
 # keep this test's output open; they end with the group.
-setsid dbus-run-session -- /usr/bin/python3 run_case.py "$@" &
+# The bus has no service folders: a desktop portal installed here must not
+# answer in place of the stand-in.
+setsid dbus-run-session --config-file="$here/private-session.conf" -- \
+  /usr/bin/python3 run_case.py "$@" &
 session=$!
 wait "$session" || status=$?
 kill -TERM -- "-$session" 2>/dev/null || true

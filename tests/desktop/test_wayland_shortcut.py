@@ -16,7 +16,11 @@ from vantarel_driver import wait_for
 SHORTCUT = {"id": "toggle-window", "description": "Show or hide Vantarel",
             "preferred_trigger": "LOGO+SHIFT+l"}
 UNAVAILABLE = "No global shortcut on this desktop"
+REFUSED = "The desktop did not bind Super+Shift+L"
 NOT_AVAILABLE = "The shortcut Super+Shift+L is not available"
+SESSION_TOKEN = "org_vantarel_Vantarel"
+# Not on PATH here: the advice names the program by its path.
+TOGGLE = os.path.realpath(os.environ["VANTAREL_EXE"]) + " --toggle"
 NO_SHORTCUT_LINE = "no global shortcut on this display"
 
 
@@ -58,6 +62,7 @@ class WaylandShortcutTest(ProgramCase):
         sessions = wait_for(portal.bound_sessions, what="the shortcut to be bound")
         self.assertEqual(len(sessions), 1)
         self.assertEqual(sessions[0]["shortcuts"], [SHORTCUT])
+        self.assertEqual(sessions[0]["token"], SESSION_TOKEN)
         record = portal.record()
         self.assertEqual([b["parent_window"] for b in record["binds"]], [""])
         self.assertEqual(record["binds"][0]["session"], sessions[0]["path"])
@@ -82,8 +87,45 @@ class WaylandShortcutTest(ProgramCase):
     def test_without_a_portal_the_board_tells_how_to_bind_the_command(self):
         program = self.start(one_group([]))
         notice = self.wait_notice(UNAVAILABLE)[0]
-        self.assertIn("vantarel --toggle", notice)
+        self.assertIn(f"“{TOGGLE}”", notice)
         self.assertIn(NO_SHORTCUT_LINE, program.log())
+
+    def test_on_sway_the_advice_is_the_line_for_its_configuration(self):
+        self.start(one_group([]), extra_env={"SWAYSOCK": os.path.join(self.scratch, "sway.sock")})
+        notice = self.wait_notice(UNAVAILABLE)[0]
+        self.assertIn(f"bindsym Mod4+Shift+l exec {TOGGLE}", notice)
+        self.assertIn("~/.config/sway/config", notice)
+
+    def test_a_portal_binding_from_create_session_is_asked_no_bind(self):
+        portal = self.start_portal("--first-form", "--registry")
+        self.start_hiding_after_launch()
+        sessions = wait_for(portal.bound_sessions, what="the shortcut to be bound")
+        self.assertEqual([s["offered"] for s in sessions], [[SHORTCUT]])
+        record = portal.record()
+        self.assertEqual(record["binds"], [], "BindShortcuts opens the desktop's settings")
+        self.assertEqual(record["calls"][:2], ["Registry.Register", "GlobalShortcuts.CreateSession"])
+        self.activate_shows_the_window(portal, "first-form")
+
+    def test_the_next_start_finds_the_binding_the_desktop_kept(self):
+        portal = self.start_portal("--keeps-bindings")
+        self.start(one_group([]))
+        wait_for(portal.bound_sessions, what="the shortcut to be bound")
+        self.program.stop()
+        self.start_hiding_after_launch()
+        wait_for(lambda: len(portal.record()["sessions"]) == 2, what="the second start's session")
+        record = portal.record()
+        self.assertEqual([s["token"] for s in record["sessions"]], [SESSION_TOKEN] * 2)
+        self.assertEqual(len(record["binds"]), 1, "bound again at the second start")
+        self.activate_shows_the_window(portal, "kept")
+
+    def test_shortcut_opens_the_desktops_own_dialog_where_the_portal_has_one(self):
+        portal = self.start_portal("--version2")
+        program = self.start(one_group([]))
+        wait_for(portal.bound_sessions, what="the shortcut to be bound")
+        program.post({"action": "changeShortcut"})
+        wait_for(lambda: "GlobalShortcuts.ConfigureShortcuts" in portal.record()["calls"],
+                 what="ConfigureShortcuts")
+        self.assertNotIn("Shortcut", [w["title"] for w in program.windows()])
 
     def test_a_portal_without_global_shortcuts_is_no_portal(self):
         self.start_portal("--no-global-shortcuts")
@@ -91,12 +133,14 @@ class WaylandShortcutTest(ProgramCase):
         self.wait_notice(UNAVAILABLE)
         self.assertIn(NO_SHORTCUT_LINE, program.log())
 
-    def test_a_refused_bind_is_told_as_a_shortcut_not_available(self):
+    def test_a_refused_bind_is_told_as_the_desktops_refusal(self):
         portal = self.start_portal()
         portal.refuse_binds()
         program = self.start(one_group([]))
-        notice = self.wait_notice(NOT_AVAILABLE)[0]
+        notice = self.wait_notice(REFUSED)[0]
         self.assertIn("The desktop did not give Vantarel the shortcut Super+Shift+L.", notice)
+        self.assertNotIn("Choose another shortcut", notice)
+        self.assertIn(f"“{TOGGLE}”", notice)
         self.assertEqual(len(portal.record()["binds"]), 1)
         self.assertNotIn(NO_SHORTCUT_LINE, program.log())
 

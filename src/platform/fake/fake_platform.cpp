@@ -320,6 +320,11 @@ class GrabToken : public platform::MonitorToken {
 public:
     explicit GrabToken(std::shared_ptr<FakeKeyMonitors::Grab> grab) : grab_(std::move(grab)) {}
     ~GrabToken() override { grab_->live = false; }
+    bool configureInDesktop() override {
+        if (!grab_->configurable) return false;
+        ++grab_->configured;
+        return true;
+    }
 
 private:
     std::shared_ptr<FakeKeyMonitors::Grab> grab_;
@@ -328,8 +333,9 @@ private:
 
 std::unique_ptr<platform::MonitorToken> FakeKeyMonitors::addGlobalMonitor(
     const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
-    std::function<void(const platform::ShortcutStatus&)> status) {
-    auto grab = std::make_shared<Grab>(Grab{chord, std::move(handler), std::move(status)});
+    std::function<void(const platform::ShortcutStatus&)> status, bool userChanged) {
+    auto grab =
+        std::make_shared<Grab>(Grab{chord, std::move(handler), std::move(status), userChanged});
     global.push_back(grab);
     if (answer && grab->status) grab->status(*answer);
     return std::make_unique<GrabToken>(grab);

@@ -172,6 +172,8 @@ public:
     bool canPlaceWindows() const override { return placeable; }
     std::vector<platform::Monitor> monitors() const override { return screens; }
     std::optional<platform::Point> pointer() const override { return pointerAt; }
+    std::vector<std::string> copied;  // each text put on the clipboard
+    void copyToClipboard(const std::string& text) override { copied.push_back(text); }
 };
 
 class FakeModal : public platform::Modal {
@@ -286,7 +288,10 @@ public:
         platform::Chord chord;
         std::function<void(const platform::KeyEvent&)> handler;
         std::function<void(const platform::ShortcutStatus&)> status;
+        bool userChanged = false;
         bool live = true;
+        bool configurable = false;  // the desktop has its own dialog for it
+        int configured = 0;         // times that dialog was asked for
     };
     std::vector<std::shared_ptr<Grab>> global;  // every request, in order
     std::vector<std::function<bool(const platform::KeyEvent&)>> local;
@@ -296,7 +301,7 @@ public:
         platform::ShortcutStatus{platform::ShortcutStatus::State::Active};
     std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
         const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
-        std::function<void(const platform::ShortcutStatus&)> status) override;
+        std::function<void(const platform::ShortcutStatus&)> status, bool userChanged) override;
     // The live grabs, newest last.
     std::vector<std::shared_ptr<Grab>> liveGrabs() const;
     // A press the desktop delivers to every live grab.

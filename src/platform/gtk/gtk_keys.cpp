@@ -53,7 +53,7 @@ GtkKeyMonitors::~GtkKeyMonitors() = default;
 
 std::unique_ptr<platform::MonitorToken> GtkKeyMonitors::addGlobalMonitor(
     const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
-    std::function<void(const platform::ShortcutStatus&)> status) {
+    std::function<void(const platform::ShortcutStatus&)> status, bool userChanged) {
     if (auto grab = gtkshell::grabX11Shortcut(chord, handler, status)) return grab;
     const auto noShortcut = [] {
         std::fprintf(stderr,
@@ -69,12 +69,13 @@ std::unique_ptr<platform::MonitorToken> GtkKeyMonitors::addGlobalMonitor(
         noShortcut();
         if (status) {
             status({platform::ShortcutStatus::State::Unavailable,
-                    "This desktop lets no program have a shortcut of its own."});
+                    "This desktop lets no program have a shortcut of its own.", "",
+                    platform::ShortcutStatus::Cause::NoPortal});
         }
         return nullptr;
     }
     return gtkshell::bindPortalShortcut(
-        bus.get(), chord, std::move(handler),
+        bus.get(), chord, userChanged, std::move(handler),
         [status = std::move(status), noShortcut](const platform::ShortcutStatus& news) {
             if (news.state == platform::ShortcutStatus::State::Unavailable) noShortcut();
             if (status) status(news);

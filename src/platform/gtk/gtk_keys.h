@@ -23,7 +23,7 @@ public:
 
     std::unique_ptr<platform::MonitorToken> addGlobalMonitor(
         const platform::Chord& chord, std::function<void(const platform::KeyEvent&)> handler,
-        std::function<void(const platform::ShortcutStatus&)> status) override;
+        std::function<void(const platform::ShortcutStatus&)> status, bool userChanged) override;
     std::unique_ptr<platform::MonitorToken> addLocalMonitor(
         std::function<bool(const platform::KeyEvent&)> handler) override;
 

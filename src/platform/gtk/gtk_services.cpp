@@ -10,9 +10,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -64,6 +66,29 @@ void GtkMainQueue::async(std::function<void()> task) {
 
 void StdoutConsole::writeLine(const std::string& line) { std::cout << line << std::endl; }
 
+namespace {
+
+// "vantarel --toggle" when that name on PATH is this program; else by path.
+std::string toggleCommand() {
+    GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+    GCharPtr found(g_find_program_in_path("vantarel"));
+    if (!self) return "vantarel --toggle";
+    if (found) {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(found.get(), nullptr),
+                                                         &std::free);
+        if (real && std::string(real.get()) == self.get()) return "vantarel --toggle";
+    }
+    const std::string path = self.get();
+    // Quoted only where a shell would split or expand it.
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789/._+-") == std::string::npos)
+        return path + " --toggle";
+    GCharPtr quoted(g_shell_quote(self.get()));
+    return std::string(quoted.get()) + " --toggle";
+}
+
+}  // namespace
+
 platform::HostInfo linuxHostInfo() {
     platform::HostInfo host;
     host.kind = platform::HostInfo::Kind::Linux;
@@ -72,6 +97,10 @@ platform::HostInfo linuxHostInfo() {
     host.loginShell = entry && entry->pw_shell && *entry->pw_shell ? entry->pw_shell : "/bin/sh";
     // As the user set it, like everything a link's program sees.
     host.terminalVariable = userVariable("TERMINAL").value_or("");
+    host.currentDesktop = userVariable("XDG_CURRENT_DESKTOP").value_or("");
+    host.swaySocket = !userVariable("SWAYSOCK").value_or("").empty();
+    host.hyprlandInstance = !userVariable("HYPRLAND_INSTANCE_SIGNATURE").value_or("").empty();
+    host.toggleCommand = toggleCommand();
     return host;
 }
 

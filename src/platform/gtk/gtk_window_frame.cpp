@@ -126,4 +126,11 @@ std::optional<platform::Point> GtkWindowSystem::pointer() const {
     return at;
 }
 
+void GtkWindowSystem::copyToClipboard(const std::string& text) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    gtk_clipboard_set_text(gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD),
+                           text.c_str(), static_cast<gint>(text.size()));
+}
+
 }  // namespace vantarel::gtk

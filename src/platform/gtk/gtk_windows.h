@@ -117,6 +117,7 @@ public:
     bool canPlaceWindows() const override;
     std::vector<platform::Monitor> monitors() const override;
     std::optional<platform::Point> pointer() const override;
+    void copyToClipboard(const std::string& text) override;
     GtkKeyMonitors& keys() { return keys_; }
     // Views alive now, oldest first (the board's view is the first one).
     const std::vector<GtkWebViewImpl*>& views() const { return views_; }

@@ -41,6 +41,18 @@ constexpr const char* kXml = R"xml(
     <signal name="ShortcutsChanged">
       <arg type="o" name="session_handle"/><arg type="a(sa{sv})" name="shortcuts"/>
     </signal>
+    <method name="ConfigureShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.host.portal.Registry">
+    <method name="Register">
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+    </method>
     <property name="version" type="u" access="read"/>
   </interface>
   <interface name="org.freedesktop.portal.Request">
@@ -79,6 +91,24 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
+std::vector<FakePortal::Shortcut> readShortcuts(GVariant* list) {
+    std::vector<FakePortal::Shortcut> out;
+    if (!list || !g_variant_is_of_type(list, G_VARIANT_TYPE("a(sa{sv})"))) return out;
+    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
+        const gchar* id = nullptr;
+        GVariant* properties = nullptr;
+        g_variant_get_child(list, i, "(&s@a{sv})", &id, &properties);
+        FakePortal::Shortcut shortcut{id, "", ""};
+        const gchar* text = nullptr;
+        if (g_variant_lookup(properties, "description", "&s", &text)) shortcut.description = text;
+        if (g_variant_lookup(properties, "preferred_trigger", "&s", &text))
+            shortcut.preferredTrigger = text;
+        out.push_back(shortcut);
+        g_variant_unref(properties);
+    }
+    return out;
+}
+
 std::string shortcutsJson(const std::vector<FakePortal::Shortcut>& shortcuts) {
     std::string out = "[";
     for (const auto& s : shortcuts) {
@@ -108,6 +138,28 @@ bool FakePortal::start() {
     const char* main = globalShortcuts_ ? kShortcutsInterface : "org.freedesktop.portal.Trash";
     objects_.push_back(g_dbus_connection_register_object(connection_, kPath, interfaceInfo(main),
                                                          vtable(), this, nullptr, nullptr));
+    // As the portal does, a session ends with the connection that made it.
+    g_dbus_connection_signal_subscribe(
+        connection_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, gpointer data) {
+            const gchar* name = nullptr;
+            const gchar* newOwner = nullptr;
+            g_variant_get(parameters, "(&s&s&s)", &name, nullptr, &newOwner);
+            if (*newOwner) return;
+            auto* self = static_cast<FakePortal*>(data);
+            for (auto& session : self->sessions_) {
+                if (session.owner != name || !session.open) continue;
+                session.open = false;
+                self->forgetObject(session.path);
+            }
+        },
+        this, nullptr);
+    if (registry)
+        objects_.push_back(g_dbus_connection_register_object(
+            connection_, kPath, interfaceInfo("org.freedesktop.host.portal.Registry"), vtable(),
+            this, nullptr, nullptr));
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -207,23 +259,51 @@ FakePortal::Session* FakePortal::findSession(const std::string& path, const std:
     return nullptr;
 }
 
+GVariant* FakePortal::listed(const std::vector<Shortcut>& shortcuts) const {
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
+    for (const auto& shortcut : shortcuts)
+        g_variant_builder_add_parsed(&list, "(%s, {'description': <%s>, "
+                                     "'trigger_description': <%s>})",
+                                     shortcut.id.c_str(), shortcut.description.c_str(),
+                                     triggerDescription.c_str());
+    return g_variant_builder_end(&list);
+}
+
 void FakePortal::createSession(const std::string& sender, GVariant* parameters,
                                GDBusMethodInvocation* invocation) {
     GVariant* options = g_variant_get_child_value(parameters, 0);
     Session session;
     session.path = handlePath(sender, "session", options, "session_handle_token");
+    session.token = session.path.substr(session.path.rfind('/') + 1);
     session.owner = sender;
-    dynamicObjects_.emplace_back(
-        session.path, g_dbus_connection_register_object(
-                          connection_, session.path.c_str(),
-                          interfaceInfo("org.freedesktop.portal.Session"), vtable(), this,
-                          nullptr, nullptr));
+    GVariant* offered = g_variant_lookup_value(options, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+    session.offered = readShortcuts(offered);
+    if (offered) g_variant_unref(offered);
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&results, "{sv}", "session_handle",
-                          g_variant_new_string(session.path.c_str()));
+    if (createResponse == 0) {
+        dynamicObjects_.emplace_back(
+            session.path, g_dbus_connection_register_object(
+                              connection_, session.path.c_str(),
+                              interfaceInfo("org.freedesktop.portal.Session"), vtable(), this,
+                              nullptr, nullptr));
+        g_variant_builder_add(&results, "{sv}", "session_handle",
+                              g_variant_new_string(session.path.c_str()));
+        for (const auto& [token, shortcuts] : kept_)
+            if (keepsBindings && token == session.token) session.shortcuts = shortcuts;
+        if (firstForm && !session.offered.empty()) {
+            // A store that already has them keeps their keys (and triggers).
+            if (session.shortcuts.empty()) session.shortcuts = session.offered;
+            g_variant_builder_add(&results, "{sv}", "shortcuts", listed(session.shortcuts));
+        }
+        if (keepsBindings && !session.shortcuts.empty())
+            kept_.emplace_back(session.token, session.shortcuts);
+    } else {
+        session.open = false;
+    }
     sessions_.push_back(session);
-    answer(sender, options, invocation, 0, g_variant_builder_end(&results));
+    answer(sender, options, invocation, createResponse, g_variant_builder_end(&results));
     g_variant_unref(options);
 }
 
@@ -234,19 +314,7 @@ void FakePortal::bindShortcuts(const std::string& sender, GVariant* parameters,
     GVariant* list = nullptr;
     GVariant* options = nullptr;
     g_variant_get(parameters, "(&o@a(sa{sv})&s@a{sv})", &path, &list, &parent, &options);
-    Bind bind{path, parent, {}};
-    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
-        const gchar* id = nullptr;
-        GVariant* properties = nullptr;
-        g_variant_get_child(list, i, "(&s@a{sv})", &id, &properties);
-        Shortcut shortcut{id, "", ""};
-        const gchar* text = nullptr;
-        if (g_variant_lookup(properties, "description", "&s", &text)) shortcut.description = text;
-        if (g_variant_lookup(properties, "preferred_trigger", "&s", &text))
-            shortcut.preferredTrigger = text;
-        bind.shortcuts.push_back(shortcut);
-        g_variant_unref(properties);
-    }
+    Bind bind{path, parent, readShortcuts(list)};
     g_variant_unref(list);
     binds_.push_back(bind);
     Session* session = findSession(path, sender);
@@ -260,6 +328,7 @@ void FakePortal::bindShortcuts(const std::string& sender, GVariant* parameters,
     g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
     if (bindResponse == 0) {
         session->shortcuts = bind.shortcuts;
+        if (keepsBindings) kept_.emplace_back(session->token, bind.shortcuts);
         if (!omitShortcuts) {
             for (const auto& shortcut : bind.shortcuts) {
                 g_variant_builder_add_parsed(&shortcuts, "(%s, {'description': <%s>, "
@@ -292,18 +361,34 @@ void FakePortal::listShortcuts(const std::string& sender, GVariant* parameters,
         g_variant_unref(options);
         return;
     }
-    GVariantBuilder shortcuts;
-    g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-    for (const auto& shortcut : session->shortcuts)
-        g_variant_builder_add_parsed(&shortcuts, "(%s, {'description': <%s>, "
-                                     "'trigger_description': <%s>})",
-                                     shortcut.id.c_str(), shortcut.description.c_str(),
-                                     triggerDescription.c_str());
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&shortcuts));
+    g_variant_builder_add(&results, "{sv}", "shortcuts", listed(session->shortcuts));
     answer(sender, options, invocation, 0, g_variant_builder_end(&results));
     g_variant_unref(options);
+}
+
+void FakePortal::configureShortcuts(const std::string& sender, GVariant* parameters,
+                                    GDBusMethodInvocation* invocation) {
+    const gchar* path = nullptr;
+    const gchar* parent = nullptr;
+    GVariant* options = nullptr;
+    g_variant_get(parameters, "(&o&s@a{sv})", &path, &parent, &options);
+    g_variant_unref(options);
+    Session* session = findSession(path, sender);
+    if (version < 2 || !session) {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                              "No ConfigureShortcuts here");
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    // As the desktop does once the user picked other keys in its dialog.
+    if (configuredTrigger.empty()) return;
+    triggerDescription = configuredTrigger;
+    g_dbus_connection_emit_signal(connection_, sender.c_str(), kPath, kShortcutsInterface,
+                                  "ShortcutsChanged",
+                                  g_variant_new("(o@a(sa{sv}))", path, listed(session->shortcuts)),
+                                  nullptr);
 }
 
 int FakePortal::activate(const std::string& id, const std::string& token) {
@@ -352,12 +437,20 @@ void FakePortal::onMethodCall(GDBusConnection*, const gchar* sender, const gchar
     auto* self = static_cast<FakePortal*>(data);
     const std::string name = method;
     const std::string iface = interface;
+    self->calls_.push_back(iface.substr(iface.rfind('.') + 1) + "." + name);
     if (iface == kShortcutsInterface && name == "CreateSession") {
         self->createSession(sender, parameters, invocation);
     } else if (iface == kShortcutsInterface && name == "BindShortcuts") {
         self->bindShortcuts(sender, parameters, invocation);
     } else if (iface == kShortcutsInterface && name == "ListShortcuts") {
         self->listShortcuts(sender, parameters, invocation);
+    } else if (iface == kShortcutsInterface && name == "ConfigureShortcuts") {
+        self->configureShortcuts(sender, parameters, invocation);
+    } else if (iface == "org.freedesktop.host.portal.Registry" && name == "Register") {
+        const gchar* app = nullptr;
+        g_variant_get(parameters, "(&s@a{sv})", &app, nullptr);
+        self->registered_.push_back(app);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
     } else if (iface == "org.freedesktop.portal.Request" && name == "Close") {
         self->closedRequests_.push_back(path);
         auto& pending = self->pending_;
@@ -380,9 +473,10 @@ void FakePortal::onMethodCall(GDBusConnection*, const gchar* sender, const gchar
     }
 }
 
-GVariant* FakePortal::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                    const gchar*, GError**, gpointer) {
-    return g_variant_new_uint32(1);
+GVariant* FakePortal::onGetProperty(GDBusConnection*, const gchar*, const gchar*,
+                                    const gchar* interface, const gchar*, GError**, gpointer data) {
+    const bool shortcuts = std::string(interface) == kShortcutsInterface;
+    return g_variant_new_uint32(shortcuts ? static_cast<FakePortal*>(data)->version : 1);
 }
 
 const GDBusInterfaceVTable* FakePortal::vtable() {
@@ -396,7 +490,8 @@ std::string FakePortal::recordJson() const {
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
         const auto& s = sessions_[i];
         out += (i ? ", " : "") + std::string("{\"path\": ") + jsonString(s.path) +
-               ", \"owner\": " + jsonString(s.owner) + ", \"open\": " +
+               ", \"owner\": " + jsonString(s.owner) + ", \"token\": " + jsonString(s.token) +
+               ", \"offered\": " + shortcutsJson(s.offered) + ", \"open\": " +
                (s.open ? "true" : "false") + ", \"shortcuts\": " + shortcutsJson(s.shortcuts) +
                "}";
     }
@@ -408,6 +503,7 @@ std::string FakePortal::recordJson() const {
                ", \"shortcuts\": " + shortcutsJson(b.shortcuts) + "}";
     }
     out += "], \"closed_requests\": " + std::to_string(closedRequests_.size()) +
-           ", \"list_calls\": " + std::to_string(listCalls_) + "}";
-    return out;
+           ", \"list_calls\": " + std::to_string(listCalls_) + ", \"calls\": [";
+    for (std::size_t i = 0; i < calls_.size(); ++i) out += (i ? ", " : "") + jsonString(calls_[i]);
+    return out + "]}";
 }

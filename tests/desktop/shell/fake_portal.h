@@ -9,8 +9,11 @@
 // on its own bus connection: CreateSession, BindShortcuts and ListShortcuts
 // answer through Request objects' Response signals and sessions are Session
 // objects, at the paths the portal documents. It records what it was asked,
-// can refuse binds, emit Activated, close a session, and leave and come back
-// like a restarting portal.
+// can refuse sessions and binds, emit Activated, close a session, and leave
+// and come back like a restarting portal. Optionally it binds from
+// CreateSession's options (the interface's first form), keeps bindings by
+// session token as a desktop's shortcut store does, offers
+// ConfigureShortcuts (version 2) and the host app registry.
 class FakePortal {
 public:
     struct Shortcut {
@@ -21,7 +24,9 @@ public:
     struct Session {
         std::string path;
         std::string owner;  // the unique name that created it
+        std::string token;  // its session_handle_token
         bool open = true;
+        std::vector<Shortcut> offered;    // in CreateSession's options
         std::vector<Shortcut> shortcuts;  // as last bound
     };
     struct Bind {
@@ -53,6 +58,18 @@ public:
 
     // How BindShortcuts answers: the Response code (0 binds).
     guint32 bindResponse = 0;
+    // How CreateSession answers (0 creates).
+    guint32 createResponse = 0;
+    // The interface's version: 2 adds ConfigureShortcuts.
+    guint32 version = 1;
+    // Binds the shortcuts in CreateSession's options and lists them in its reply.
+    bool firstForm = false;
+    // Keeps what was bound under the session token, for later sessions with it.
+    bool keepsBindings = false;
+    // Offers org.freedesktop.host.portal.Registry (set before start).
+    bool registry = false;
+    // ConfigureShortcuts tells ShortcutsChanged with this trigger; "": nothing.
+    std::string configuredTrigger;
     // Answers success without the shortcuts asked for.
     bool omitShortcuts = false;
     // What the results say triggers each bound shortcut.
@@ -65,6 +82,10 @@ public:
     // Requests the client closed before their Response.
     const std::vector<std::string>& closedRequests() const { return closedRequests_; }
     int listCalls() const { return listCalls_; }
+    // "Interface.Method" of every call, in order (the interface's last element).
+    const std::vector<std::string>& calls() const { return calls_; }
+    // App ids given to Registry.Register.
+    const std::vector<std::string>& registered() const { return registered_; }
     GDBusConnection* connection() const { return connection_; }
 
     // Everything recorded, as JSON: {"sessions": [...], "binds": [...], ...}.
@@ -90,6 +111,9 @@ private:
                        GDBusMethodInvocation* invocation);
     void listShortcuts(const std::string& sender, GVariant* parameters,
                        GDBusMethodInvocation* invocation);
+    void configureShortcuts(const std::string& sender, GVariant* parameters,
+                            GDBusMethodInvocation* invocation);
+    GVariant* listed(const std::vector<Shortcut>& shortcuts) const;
     // Exports a Request at the path `options` asks for and returns it to the
     // caller; the Response follows (or waits while holdResponses).
     void answer(const std::string& sender, GVariant* options, GDBusMethodInvocation* invocation,
@@ -110,5 +134,8 @@ private:
     std::vector<Bind> binds_;
     std::vector<std::string> closedRequests_;
     int listCalls_ = 0;
+    std::vector<std::string> calls_;
+    std::vector<std::string> registered_;
+    std::vector<std::pair<std::string, std::vector<Shortcut>>> kept_;
     std::deque<Pending> pending_;
 };

@@ -2,6 +2,7 @@
 // on the test's private session bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
 
     void bind() {
         token_ = vantarel::gtkshell::bindPortalShortcut(
-            client_, vantarel::kDefaultShortcut,
+            client_, vantarel::kDefaultShortcut, userChanged_,
             [this](const KeyEvent& event) {
                 events_.push_back(event);
                 if (dropOnPress_) token_.reset();
@@ -83,6 +84,7 @@ protected:
     std::vector<KeyEvent> events_;
     std::vector<ShortcutStatus> statuses_;
     bool dropOnPress_ = false;
+    bool userChanged_ = false;
 };
 
 TEST_F(PortalShortcutTest, CreatesASessionAndBindsTheShortcutWithItsDescriptionAndTrigger) {
@@ -107,6 +109,109 @@ TEST_F(PortalShortcutTest, CreatesASessionAndBindsTheShortcutWithItsDescriptionA
     EXPECT_EQ(bound.shortcuts[0].id, "toggle-window");
     EXPECT_EQ(bound.shortcuts[0].description, "Show or hide Vantarel");
     EXPECT_EQ(bound.shortcuts[0].preferredTrigger, "LOGO+SHIFT+l");
+}
+
+TEST_F(PortalShortcutTest, APortalThatBindsFromCreateSessionIsAskedNothingMore) {
+    portal_->firstForm = true;
+    ASSERT_TRUE(portal_->start());
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(statuses_.back().trigger, "Logo+Shift+L");
+    EXPECT_TRUE(portal_->binds().empty()) << "BindShortcuts would open the desktop's settings";
+    EXPECT_EQ(portal_->listCalls(), 0);
+    ASSERT_EQ(portal_->sessions().size(), 1u);
+    const auto& session = portal_->sessions()[0];
+    EXPECT_EQ(session.token, "org_vantarel_Vantarel");
+    ASSERT_EQ(session.offered.size(), 1u);
+    EXPECT_EQ(session.offered[0].id, "toggle-window");
+    EXPECT_EQ(session.offered[0].description, "Show or hide Vantarel");
+    EXPECT_EQ(session.offered[0].preferredTrigger, "LOGO+SHIFT+l");
+    ASSERT_EQ(portal_->activate("toggle-window", "t"), 1);
+    EXPECT_TRUE(pumpUntil([&] { return events_.size() == 1; }));
+}
+
+// A desktop that keeps bindings by session token (KDE's) finds ours at the
+// next start: bound once, never again unless the user picks new keys.
+TEST_F(PortalShortcutTest, WhatTheDesktopKeptIsReusedAtTheNextStart) {
+    portal_->keepsBindings = true;
+    ASSERT_TRUE(portal_->start());
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    ASSERT_EQ(portal_->binds().size(), 1u) << "the first start binds";
+
+    // A new start: a new connection under the same token.
+    token_.reset();
+    pumpFor(50);
+    g_dbus_connection_close_sync(client_, nullptr, nullptr);
+    g_object_unref(client_);
+    client_ = newConnection();
+    statuses_.clear();
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(portal_->binds().size(), 1u) << "the kept binding was bound again";
+    ASSERT_EQ(portal_->sessions().size(), 2u);
+    EXPECT_EQ(portal_->sessions()[1].token, portal_->sessions()[0].token);
+    ASSERT_EQ(portal_->activate("toggle-window", "kept"), 1);
+    ASSERT_TRUE(pumpUntil([&] { return events_.size() == 1; }));
+
+    token_.reset();
+    userChanged_ = true;
+    statuses_.clear();
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(portal_->binds().size(), 2u) << "keys the user chose are told to the desktop";
+}
+
+TEST_F(PortalShortcutTest, TheAppIdIsRegisteredBeforeTheSessionWhereTheRegistryIs) {
+    portal_->registry = true;
+    ASSERT_TRUE(portal_->start());
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(portal_->registered(), std::vector<std::string>{"org.vantarel.Vantarel"});
+    const auto& calls = portal_->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "Registry.Register");
+    EXPECT_EQ(calls[1], "GlobalShortcuts.CreateSession");
+
+    // New keys on the same connection: a portal refuses a second Register.
+    token_.reset();
+    userChanged_ = true;
+    statuses_.clear();
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_EQ(portal_->registered().size(), 1u);
+}
+
+TEST_F(PortalShortcutTest, VersionTwoOpensTheDesktopsDialogAndTellsTheNewTrigger) {
+    ASSERT_TRUE(portal_->start());
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    EXPECT_FALSE(token_->configureInDesktop()) << "version 1 has no dialog";
+    token_.reset();
+    portal_->stop();
+
+    portal_ = std::make_unique<FakePortal>();
+    portal_->version = 2;
+    portal_->configuredTrigger = "Ctrl+Alt+K";
+    ASSERT_TRUE(portal_->start());
+    statuses_.clear();
+    bind();
+    ASSERT_TRUE(reaches(State::Active));
+    ASSERT_TRUE(token_->configureInDesktop());
+    ASSERT_TRUE(pumpUntil([&] { return statuses_.back().trigger == "Ctrl+Alt+K"; }));
+    const auto& calls = portal_->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "GlobalShortcuts.ConfigureShortcuts"),
+              calls.end());
+    EXPECT_EQ(portal_->binds().size(), 1u);
+}
+
+TEST_F(PortalShortcutTest, ARefusedSessionIsThePortalsRefusal) {
+    portal_->createResponse = 2;
+    ASSERT_TRUE(portal_->start());
+    bind();
+    ASSERT_TRUE(reaches(State::Taken));
+    EXPECT_EQ(statuses_.back().cause, ShortcutStatus::Cause::PortalRefused);
+    EXPECT_TRUE(portal_->binds().empty());
 }
 
 TEST_F(PortalShortcutTest, EachActivationOfOurShortcutIsOnePressWithItsToken) {
@@ -172,6 +277,7 @@ TEST_F(PortalShortcutTest, ARefusedBindOrOneWithoutOurShortcutIsTaken) {
         bind();
         EXPECT_TRUE(reaches(State::Taken)) << c.what;
         EXPECT_EQ(statuses_.back().reason, kTakenReason) << c.what;
+        EXPECT_EQ(statuses_.back().cause, ShortcutStatus::Cause::PortalRefused) << c.what;
         token_.reset();
         portal_->stop();
     }
@@ -181,6 +287,7 @@ TEST_F(PortalShortcutTest, WithoutAPortalOrItsInterfaceItIsUnavailableUntilOneCo
     bind();
     ASSERT_TRUE(reaches(State::Unavailable)) << "no portal at all";
     EXPECT_FALSE(statuses_.back().reason.empty());
+    EXPECT_EQ(statuses_.back().cause, ShortcutStatus::Cause::NoPortal);
     ASSERT_TRUE(portal_->start());
     EXPECT_TRUE(reaches(State::Active)) << "a portal that starts later";
 
@@ -207,8 +314,8 @@ TEST_F(PortalShortcutTest, APortalRestartBindsAnewInANewSession) {
     ASSERT_TRUE(portal_->start());
     ASSERT_TRUE(reaches(State::Active));
     ASSERT_EQ(portal_->sessions().size(), 2u);
-    EXPECT_NE(sessionPath(), first);
-    ASSERT_EQ(portal_->binds().size(), 2u);
+    EXPECT_EQ(sessionPath(), first) << "the session token is the same at every start";
+    ASSERT_EQ(portal_->binds().size(), 2u) << "a portal that forgot the binding is told again";
     EXPECT_EQ(portal_->binds()[1].session, sessionPath());
 
     ASSERT_EQ(portal_->activate("toggle-window", "after-restart"), 1);
@@ -250,8 +357,12 @@ TEST_F(PortalShortcutTest, DroppingTheTokenWhileTheBindIsAnsweredClosesTheReques
     portal_->holdResponses = true;
     bind();
     ASSERT_TRUE(pumpUntil([&] { return !portal_->sessions().empty(); }));
-    portal_->releaseResponses();  // the session, so that the bind is asked
-    ASSERT_TRUE(pumpUntil([&] { return !portal_->binds().empty(); }));
+    // The session's and the list's answers, so that the bind is asked.
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!portal_->binds().empty()) return true;
+        portal_->releaseResponses();
+        return false;
+    }));
     EXPECT_EQ(statuses_.back().state, State::Waiting);
     token_.reset();
     ASSERT_TRUE(pumpUntil([&] { return !portal_->closedRequests().empty(); }))

@@ -13,4 +13,8 @@ if [ -n "$missing" ]; then
 fi
 # No accessibility bus: it only adds a service and noise to each run.
 export NO_AT_BRIDGE=1
-exec "$(dirname "$0")/../../../scripts/virtual-screen.sh" dbus-run-session -- "$@"
+# No service folders on that bus: a desktop portal installed here must not
+# answer in place of the stand-in.
+here="$(cd "$(dirname "$0")" && pwd)"
+exec "$here/../../../scripts/virtual-screen.sh" \
+  dbus-run-session --config-file="$here/../private-session.conf" -- "$@"

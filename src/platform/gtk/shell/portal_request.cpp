@@ -1,5 +1,7 @@
 #include "platform/gtk/shell/portal_request.h"
 
+#include <cstdio>
+
 namespace vantarel::gtkshell {
 
 namespace {
@@ -15,6 +17,54 @@ void deleteWeak(gpointer data) { delete static_cast<WeakState*>(data); }
 std::string portalToken() {
     static guint counter = 0;
     return "vantarel" + std::to_string(++counter) + "_" + std::to_string(g_random_int());
+}
+
+void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* cancellable,
+                       std::function<void()> then) {
+    struct Call {
+        std::string appId;
+        std::function<void()> then;
+    };
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_dbus_connection_call(
+        bus, kPortalBusName, kPortalObjectPath, "org.freedesktop.host.portal.Registry", "Register",
+        g_variant_new("(sa{sv})", appId, &options), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+        cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            GVariantPtr reply(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+            GErrorPtr owned(error);
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+            // Older portals have no registry; they find the app id themselves.
+            if (error && !g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) &&
+                !g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE))
+                std::fprintf(stderr, "vantarel: the portal's app registry refused %s: %s\n",
+                             call->appId.c_str(), error->message);
+            call->then();
+        },
+        new Call{appId, std::move(then)});
+}
+
+void configurePortalShortcuts(GDBusConnection* bus, const std::string& session) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_dbus_connection_call(
+        bus, kPortalBusName, kPortalObjectPath, "org.freedesktop.portal.GlobalShortcuts",
+        "ConfigureShortcuts", g_variant_new("(osa{sv})", session.c_str(), "", &options), nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            GVariantPtr reply(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+            GErrorPtr owned(error);
+            if (error)
+                std::fprintf(stderr, "vantarel: the desktop did not open its shortcut settings: %s\n",
+                             error->message);
+        },
+        nullptr);
 }
 
 std::string portalHandlePath(GDBusConnection* bus, const char* kind, const std::string& token) {

@@ -19,6 +19,17 @@ inline constexpr const char* kPortalObjectPath = "/org/freedesktop/portal/deskto
 // element, with a random part so that no other client guesses it.
 std::string portalToken();
 
+// Tells the portal's host app registry our app id, then calls `then` (also
+// where the portal has no registry) unless `cancellable` was cancelled.
+// Newer portals take an unsandboxed program's app id only from there, and
+// only before its first other call.
+void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* cancellable,
+                       std::function<void()> then);
+
+// Opens the desktop's dialog for the shortcuts of `session` (GlobalShortcuts
+// version 2); a failure is logged.
+void configurePortalShortcuts(GDBusConnection* bus, const std::string& session);
+
 // Where the portal puts the object made for this connection with `token`:
 // `kind` is "request" or "session".
 std::string portalHandlePath(GDBusConnection* bus, const char* kind, const std::string& token);

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/shell/portal_request.h"
+#include "platform/gtk/shell/portal_shortcut_form.h"
 #include "settings/chord.h"
 
 namespace vantarel::gtkshell {
@@ -21,45 +23,16 @@ constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr guint kReopenDelayMs = 1000;
 
 using State = platform::ShortcutStatus::State;
-
-// Our shortcut's trigger description among BindShortcuts' results ("" when
-// the portal gives none); nothing when our shortcut is not among them.
-std::optional<std::string> boundTrigger(GVariant* results) {
-    if (!results) return std::nullopt;
-    GVariantPtr shortcuts(
-        g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
-    if (!shortcuts) return std::nullopt;
-    for (gsize i = 0; i < g_variant_n_children(shortcuts.get()); ++i) {
-        const gchar* id = nullptr;
-        GVariant* properties = nullptr;
-        g_variant_get_child(shortcuts.get(), i, "(&s@a{sv})", &id, &properties);
-        GVariantPtr owned(properties);
-        if (std::string(id) != kPortalShortcutId) continue;
-        const gchar* trigger = nullptr;
-        if (g_variant_lookup(properties, "trigger_description", "&s", &trigger)) return trigger;
-        return std::string();
-    }
-    return std::nullopt;
-}
-
-// The session handle CreateSession's results name: documented as a string,
-// sent as an object path by some portals.
-std::string sessionHandle(GVariant* results) {
-    if (!results) return {};
-    GVariantPtr value(g_variant_lookup_value(results, "session_handle", nullptr));
-    if (value && (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ||
-                  g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)))
-        return g_variant_get_string(value.get(), nullptr);
-    return {};
-}
+using Cause = platform::ShortcutStatus::Cause;
 
 class PortalShortcut : public std::enable_shared_from_this<PortalShortcut> {
 public:
-    PortalShortcut(GDBusConnection* bus, const platform::Chord& chord,
+    PortalShortcut(GDBusConnection* bus, const platform::Chord& chord, bool userChanged,
                    std::function<void(const platform::KeyEvent&)> handler,
                    std::function<void(const platform::ShortcutStatus&)> status)
         : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
           chord_(chord),
+          userChanged_(userChanged),
           handler_(std::move(handler)),
           status_(std::move(status)) {}
 
@@ -69,11 +42,15 @@ public:
             bus_.get(), kPortalBusName, kShortcutsInterface, "Activated", kPortalObjectPath,
             nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::onActivated, weakSelf(),
             &deleteWeak);
+        changedId_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), kPortalBusName, kShortcutsInterface, "ShortcutsChanged",
+            kPortalObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::onChanged,
+            weakSelf(), &deleteWeak);
         // Auto-start: a portal is usually started by the bus on first use.
         watchId_ = g_bus_watch_name_on_connection(
             bus_.get(), kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
-            [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-                if (auto self = lock(data)) self->appeared();
+            [](GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
+                if (auto self = lock(data)) self->appeared(owner);
             },
             [](GDBusConnection*, const gchar*, gpointer data) {
                 if (auto self = lock(data)) self->vanished();
@@ -85,12 +62,20 @@ public:
         stopped_ = true;
         if (watchId_) g_bus_unwatch_name(watchId_);
         if (activatedId_) g_dbus_connection_signal_unsubscribe(bus_.get(), activatedId_);
-        watchId_ = activatedId_ = 0;
+        if (changedId_) g_dbus_connection_signal_unsubscribe(bus_.get(), changedId_);
+        watchId_ = activatedId_ = changedId_ = 0;
         if (!sessionPath_.empty())
             g_dbus_connection_call(bus_.get(), kPortalBusName, sessionPath_.c_str(),
                                    kSessionInterface, "Close", nullptr, nullptr,
                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
         forgetSession();
+    }
+
+    // The desktop's own dialog for our shortcut: the portal's version 2 has one.
+    bool configure() {
+        if (version_ < 2 || !bound_ || sessionPath_.empty()) return false;
+        configurePortalShortcuts(bus_.get(), sessionPath_);
+        return true;
     }
 
 private:
@@ -102,8 +87,9 @@ private:
         return self && !self->stopped_ ? self : nullptr;
     }
 
-    void appeared() {
+    void appeared(const std::string& owner) {
         seen_ = true;
+        portalOwner_ = owner;
         forgetSession();
         // A portal without the interface (no backend offers it) says so here.
         cancellable_.reset(g_cancellable_new());
@@ -119,11 +105,17 @@ private:
                 GErrorPtr owned(error);
                 auto self = lock(weak.get());
                 if (!self || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-                if (error)
+                if (error) {
                     self->unavailable(std::string("the desktop portal has no global shortcuts (") +
                                       error->message + ")");
-                else
-                    self->createSession();
+                    return;
+                }
+                GVariant* version = nullptr;
+                g_variant_get(reply.get(), "(v)", &version);
+                GVariantPtr ownedVersion(version);
+                if (g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32))
+                    self->version_ = g_variant_get_uint32(version);
+                self->registerApp();
             },
             weakSelf());
     }
@@ -138,56 +130,91 @@ private:
                 "The desktop’s shortcut service has stopped; Vantarel asks again once it is back."});
     }
 
+    // Newer portals take an unsandboxed program's app id only from the host
+    // registry, and only before its first other call.
+    // Once for each connection and portal: a second Register is refused.
+    void registerApp() {
+        static std::set<std::string> registered;
+        const gchar* unique = g_dbus_connection_get_unique_name(bus_.get());
+        const std::string key = std::string(unique ? unique : "") + " " + portalOwner_;
+        if (!registered.insert(key).second) return createSession();
+        Weak weak = weak_from_this();
+        registerPortalApp(bus_.get(), kPortalAppId, cancellable_.get(), [weak] {
+            auto self = weak.lock();
+            if (self && !self->stopped_) self->createSession();
+        });
+    }
+
+    // The shortcut goes in CreateSession's options too: the interface's first
+    // form, which portals that bind from there answer with it listed.
     void createSession() {
         const std::string token = portalToken();
-        const std::string sessionToken = portalToken();
         // Listening before asking: the portal may close the session at once.
-        listenForClose(portalHandlePath(bus_.get(), "session", sessionToken));
+        listenForClose(portalHandlePath(bus_.get(), "session", kPortalSessionToken));
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
         g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                              g_variant_new_string(sessionToken.c_str()));
+                              g_variant_new_string(kPortalSessionToken));
+        g_variant_builder_add(&options, "{sv}", "shortcuts", portalShortcuts(chord_));
         ask("CreateSession", g_variant_new("(a{sv})", &options), token,
             &PortalShortcut::sessionCreated);
     }
 
     void sessionCreated(const PortalResponse& response) {
         if (!succeeded(response, "CreateSession")) return;
-        const std::string handle = sessionHandle(response.results.get());
+        const std::string handle = portalSessionHandle(response.results.get());
         if (!handle.empty() && handle != sessionPath_) listenForClose(handle);
-        bind();
+        // Binding may show the desktop's settings: only when the user chose
+        // new keys or the desktop does not have ours yet.
+        if (userChanged_) return bind();
+        if (const auto trigger = portalBoundTrigger(response.results.get())) return active(*trigger);
+        list();
+    }
+
+    void list() {
+        const std::string token = portalToken();
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        ask("ListShortcuts", g_variant_new("(oa{sv})", sessionPath_.c_str(), &options), token,
+            &PortalShortcut::listed);
+    }
+
+    void listed(const PortalResponse& response) {
+        const auto trigger = response.code && *response.code == 0
+                                 ? portalBoundTrigger(response.results.get())
+                                 : std::nullopt;
+        if (trigger) active(*trigger);
+        else bind();
     }
 
     void bind() {
         const std::string token = portalToken();
-        const std::string trigger = portalTrigger(chord_);
-        GVariantBuilder properties;
-        g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&properties, "{sv}", "description",
-                              g_variant_new_string(kPortalShortcutDescription));
-        g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
-                              g_variant_new_string(trigger.c_str()));
-        GVariantBuilder shortcuts;
-        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-        g_variant_builder_add(&shortcuts, "(sa{sv})", kPortalShortcutId, &properties);
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
         ask("BindShortcuts",
-            g_variant_new("(oa(sa{sv})sa{sv})", sessionPath_.c_str(), &shortcuts, "", &options),
+            g_variant_new("(o@a(sa{sv})sa{sv})", sessionPath_.c_str(), portalShortcuts(chord_), "",
+                          &options),
             token, &PortalShortcut::shortcutsBound);
     }
 
     void shortcutsBound(const PortalResponse& response) {
         if (!succeeded(response, "BindShortcuts")) return;
-        const auto trigger = boundTrigger(response.results.get());
+        const auto trigger = portalBoundTrigger(response.results.get());
         if (!trigger) {
-            taken("the results do not hold it");
+            refused("the results do not hold it");
             return;
         }
+        // Told once: a session asked for again keeps what was bound.
+        userChanged_ = false;
+        active(*trigger);
+    }
+
+    void active(const std::string& trigger) {
         bound_ = true;
-        report({State::Active, "", *trigger});
+        report({State::Active, "", trigger});
     }
 
     // Whether the portal did what was asked; tells the user when not.
@@ -195,11 +222,11 @@ private:
         if (!response.code) {
             const std::string detail = std::string(method) + " failed: " + response.error;
             if (response.methodMissing) unavailable("the desktop portal's " + detail);
-            else taken(detail);
+            else refused(detail);
             return false;
         }
         if (*response.code != 0) {
-            taken(std::string(method) + (*response.code == 1 ? " was cancelled" : " was refused"));
+            refused(std::string(method) + (*response.code == 1 ? " was cancelled" : " was refused"));
             return false;
         }
         return true;
@@ -266,6 +293,19 @@ private:
         if (handler) handler(event);
     }
 
+    // Keys changed in the desktop's settings: the new trigger is told.
+    static void onChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                          const gchar*, GVariant* parameters, gpointer data) {
+        auto self = lock(data);
+        if (!self || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa(sa{sv}))"))) return;
+        const gchar* session = nullptr;
+        GVariant* shortcuts = nullptr;
+        g_variant_get(parameters, "(&o@a(sa{sv}))", &session, &shortcuts);
+        GVariantPtr owned(shortcuts);
+        if (!self->bound_ || self->sessionPath_ != session) return;
+        if (const auto trigger = portalListedTrigger(shortcuts)) self->active(*trigger);
+    }
+
     void forgetSession() {
         if (cancellable_) g_cancellable_cancel(cancellable_.get());
         request_.reset();
@@ -276,16 +316,19 @@ private:
         bound_ = false;
     }
 
-    void taken(const std::string& detail) {
+    // The portal answered but did not bind: the keys may well be free.
+    void refused(const std::string& detail) {
         const std::string text = chordText(chord_);
         std::fprintf(stderr, "vantarel: the desktop portal did not bind the global shortcut %s: %s\n",
                      text.c_str(), detail.c_str());
-        report({State::Taken, "The desktop did not give Vantarel the shortcut " + text + "."});
+        report({State::Taken, "The desktop did not give Vantarel the shortcut " + text + ".", "",
+                Cause::PortalRefused});
     }
 
     void unavailable(const std::string& detail) {
         std::fprintf(stderr, "vantarel: %s\n", detail.c_str());
-        report({State::Unavailable, "This desktop lets no program have a shortcut of its own."});
+        report({State::Unavailable, "This desktop lets no program have a shortcut of its own.", "",
+                Cause::NoPortal});
     }
 
     void report(const platform::ShortcutStatus& status) {
@@ -300,10 +343,13 @@ private:
 
     GObjectPtr<GDBusConnection> bus_;
     platform::Chord chord_;
+    bool userChanged_;  // BindShortcuts even where the desktop kept ours
+    guint32 version_ = 1;
     std::function<void(const platform::KeyEvent&)> handler_;
     std::function<void(const platform::ShortcutStatus&)> status_;
     guint watchId_ = 0;
     guint activatedId_ = 0;
+    guint changedId_ = 0;
     guint closedId_ = 0;
     GObjectPtr<GCancellable> cancellable_;
     std::unique_ptr<PortalRequest> request_;
@@ -311,6 +357,7 @@ private:
     std::string sessionPath_;
     bool bound_ = false;
     bool seen_ = false;  // the portal was on the bus since start
+    std::string portalOwner_;  // the portal's unique name while it is there
     bool stopped_ = false;
     SourceId reopen_;
     std::optional<platform::ShortcutStatus> last_;
@@ -321,6 +368,7 @@ public:
     explicit PortalToken(std::shared_ptr<PortalShortcut> shortcut)
         : shortcut_(std::move(shortcut)) {}
     ~PortalToken() override { shortcut_->stop(); }
+    bool configureInDesktop() override { return shortcut_->configure(); }
 
 private:
     std::shared_ptr<PortalShortcut> shortcut_;
@@ -329,11 +377,11 @@ private:
 }  // namespace
 
 std::unique_ptr<platform::MonitorToken> bindPortalShortcut(
-    GDBusConnection* bus, const platform::Chord& chord,
+    GDBusConnection* bus, const platform::Chord& chord, bool userChanged,
     std::function<void(const platform::KeyEvent&)> handler,
     std::function<void(const platform::ShortcutStatus&)> status) {
-    auto shortcut =
-        std::make_shared<PortalShortcut>(bus, chord, std::move(handler), std::move(status));
+    auto shortcut = std::make_shared<PortalShortcut>(bus, chord, userChanged, std::move(handler),
+                                                     std::move(status));
     shortcut->start();
     return std::make_unique<PortalToken>(std::move(shortcut));
 }

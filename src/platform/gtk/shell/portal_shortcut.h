@@ -4,17 +4,17 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gtk/shell/portal_shortcut_form.h"
 #include "platform/keys.h"
 
 // The global shortcut where no program may grab keys (Wayland): asked of the
 // desktop portal's org.freedesktop.portal.GlobalShortcuts on `bus`.
 namespace vantarel::gtkshell {
 
-// The shortcut's id in the portal session, and what the desktop shows for it.
-inline constexpr const char* kPortalShortcutId = "toggle-window";
-inline constexpr const char* kPortalShortcutDescription = "Show or hide Vantarel";
-
-// Creates a portal session and binds `chord` in it as kPortalShortcutId, then
+// Registers our app id where the portal has a host registry, creates a
+// session under a fixed token with `chord` as kPortalShortcutId in its
+// options, and binds it where the portal does not list it already (or
+// `userChanged`: the user chose new keys); then
 // calls `handler` for each activation: the chord's own key and modifiers,
 // never a repeat, with the portal's activation token. `status` hears Waiting
 // at once, then Active, Taken (the desktop refused the shortcut) or
@@ -23,7 +23,7 @@ inline constexpr const char* kPortalShortcutDescription = "Show or hide Vantarel
 // the thread-default main context of this call, never after the token is
 // dropped; dropping it closes the session.
 std::unique_ptr<platform::MonitorToken> bindPortalShortcut(
-    GDBusConnection* bus, const platform::Chord& chord,
+    GDBusConnection* bus, const platform::Chord& chord, bool userChanged,
     std::function<void(const platform::KeyEvent&)> handler,
     std::function<void(const platform::ShortcutStatus&)> status);
 

@@ -117,7 +117,8 @@ public:
                      "vantarel: the global shortcut %s is held by another program "
                      "(%d of %zu modifier combinations refused)\n",
                      text.c_str(), refused, variants.size());
-        return {State::Taken, "Another program already uses " + text + "."};
+        return {State::Taken, "Another program already uses " + text + ".", "",
+                platform::ShortcutStatus::Cause::ChordTaken};
     }
 
 private:
