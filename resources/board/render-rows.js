@@ -54,8 +54,8 @@
     const main = row.firstElementChild;
     main.firstElementChild.textContent = l.icon;
     main.children[1].textContent = l.title;
-    main.title = tipOf(l);
     const opens = opensText(l);
+    main.title = opens ? l.title + '\n' + opens : l.title;
     if (opens) main.setAttribute('aria-description', opens);
     const c = safeColor(l.color);
     if (c) row.classList.add(colorClassOf(c));

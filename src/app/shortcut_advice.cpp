@@ -123,6 +123,13 @@ ShortcutAdvice shortcutAdvice(const ShortcutStatus& status, const platform::Chor
     using State = ShortcutStatus::State;
     if (status.state == State::Active || status.state == State::Waiting) return {};
     const std::string keys = chordText(chord);
+    // Keys another program holds: other keys help, whatever the desktop.
+    const bool taken = status.cause == ShortcutStatus::Cause::ChordTaken ||
+                       (status.cause != ShortcutStatus::Cause::PortalRefused &&
+                        status.state == State::Taken);
+    if (taken)
+        return {"The shortcut " + keys + " is not available",
+                status.reason + " Choose another shortcut to show or hide Vantarel.", true, ""};
     const std::string& command = host.toggleCommand;
     const DesktopKind desktop = desktopKind(host);
     const std::string line = compositorBinding(desktop, chord, command);
@@ -140,29 +147,13 @@ ShortcutAdvice shortcutAdvice(const ShortcutStatus& status, const platform::Chor
                   "” to a key in the desktop’s keyboard settings.";
     ShortcutAdvice advice;
     advice.copyText = line;
-    switch (status.cause) {
-        case ShortcutStatus::Cause::ChordTaken:
-            advice.title = "The shortcut " + keys + " is not available";
-            advice.detail = status.reason + " Choose another shortcut to show or hide Vantarel.";
-            advice.offerChange = true;
-            advice.copyText.clear();
-            return advice;
-        case ShortcutStatus::Cause::PortalRefused:
-            advice.title = "The desktop did not bind " + keys;
-            advice.detail = status.reason + " Its shortcut service turned the request down, so "
-                                            "other keys would fare no better.";
-            break;
-        default:
-            if (status.state == State::Taken) {
-                advice.title = "The shortcut " + keys + " is not available";
-                advice.detail = status.reason + " Choose another shortcut to show or hide Vantarel.";
-                advice.offerChange = true;
-                advice.copyText.clear();
-                return advice;
-            }
-            advice.title = "No global shortcut on this desktop";
-            advice.detail = status.reason;
-            break;
+    if (status.cause == ShortcutStatus::Cause::PortalRefused) {
+        advice.title = "The desktop did not bind " + keys;
+        advice.detail = status.reason + " Its shortcut service turned the request down, so "
+                                        "other keys would fare no better.";
+    } else {
+        advice.title = "No global shortcut on this desktop";
+        advice.detail = status.reason;
     }
     advice.detail += line.empty() ? bindCommand : fileAdvice + "\n" + line;
     return advice;

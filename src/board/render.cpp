@@ -51,16 +51,8 @@ std::optional<BoardForm> boardForm(const Library& groups, bool quoted) {
         if (form.groups.size() > 1) form.groups.push_back(',');
         JsonObjectWriter head(form.groups, JsonStyle::Script);
         // The stored form's fields, with only plain colours shown.
-        head.string("id", group.id)
-            .string("title", group.title)
-            .integer("x", group.x)
-            .integer("y", group.y)
-            .integer("w", group.w)
-            .integer("h", group.h)
-            .string("headerColor", shownColour(group.headerColor, kDefaultHeaderColour))
-            .string("bgColor", shownColour(group.bgColor, kDefaultGroupColour))
-            .string("icon", group.icon)
-            .boolean("collapsed", group.collapsed);
+        writeGroupFields(head, group, shownColour(group.headerColor, kDefaultHeaderColour),
+                         shownColour(group.bgColor, kDefaultGroupColour));
         head.integer("linkCount", static_cast<std::int64_t>(group.links.size()));
         if (!head.close()) return std::nullopt;
         if (!appendLinkLine(form.linkLists, group.links, style)) return std::nullopt;

@@ -2,7 +2,6 @@
 #include "board/message_members.h"
 #include "dialogs/link_fields.h"
 #include "dialogs/field_errors.h"
-#include "library/saturating.h"
 #include "library/text_rules.h"
 #include "library/placement.h"
 

@@ -102,7 +102,7 @@ void AppDelegate::deleteFromDialog() {
     std::optional<std::string> title;
     // Where the link is now: it may have moved to another group meanwhile.
     if (const int at = linkId ? groupHolding(groups, *linkId) : -1; at >= 0)
-        title = "\u201C" + findLink(groups[at]->links, *linkId)->title + "\u201D";
+        title = quotedName(findLink(groups[at]->links, *linkId)->title);
     platform::AlertOptions alert;
     alert.messageText = "Delete this link?";
     alert.informativeText = title ? *title + " will be deleted." : "This link will be deleted.";

@@ -76,6 +76,9 @@ private:
 // A group's own members, all but its links, in stored order: shared by the
 // stored form and the board page's form, which sends the links apart.
 void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group);
+// The same with the colours given: the board shows only plain ones.
+void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group,
+                      const std::string& headerColor, const std::string& bgColor);
 // Appends the links as one JSON array; false when a string is not valid UTF-8.
 bool appendLinkList(std::string& out, const SharedLinks& links, JsonStyle style);
 

@@ -79,14 +79,19 @@ bool appendGroup(std::string& out, const LinkGroup& group, JsonStyle style) {
 }  // namespace
 
 void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group) {
+    writeGroupFields(object, group, group.headerColor, group.bgColor);
+}
+
+void writeGroupFields(JsonObjectWriter& object, const LinkGroup& group,
+                      const std::string& headerColor, const std::string& bgColor) {
     object.string("id", group.id)
         .string("title", group.title)
         .integer("x", group.x)
         .integer("y", group.y)
         .integer("w", group.w)
         .integer("h", group.h)
-        .string("headerColor", group.headerColor)
-        .string("bgColor", group.bgColor)
+        .string("headerColor", headerColor)
+        .string("bgColor", bgColor)
         .string("icon", group.icon)
         .boolean("collapsed", group.collapsed);
 }

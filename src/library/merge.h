@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-
 #include "library/placement.h"
 #include "library/records.h"
 

@@ -12,8 +12,8 @@ import unittest
 from desktop_case import EXE, MAIN_WINDOW, ProgramCase, link, one_group
 from vantarel_driver import Program, template_folder, wait_for
 from desktop_case import SOURCE_RESOURCES
+from test_storage import name_owned
 
-APP_ID = "org.vantarel.Vantarel"
 
 
 def backup(title):
@@ -166,7 +166,7 @@ class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
         importing = subprocess.Popen([EXE, "import", big, "--merge"], env=self.stored.env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
-            wait_for(lambda: bus_name_owned() or importing.poll() is not None,
+            wait_for(lambda: name_owned() or importing.poll() is not None,
                      what="the import to hold the name")
             home = os.path.join(self.scratch, "board")
             board = self.program = Program(EXE, home, template_folder(SOURCE_RESOURCES, home))
@@ -181,14 +181,6 @@ class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
         self.assertEqual((importing.returncode, output.strip()), (0, "Added 300 groups"))
         self.assertEqual([g["title"] for g in board.library()], ["Tools"])
         self.assertEqual(board.run_again("list")[0], 0)
-
-
-def bus_name_owned():
-    done = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                           "--object-path", "/org/freedesktop/DBus", "--method",
-                           "org.freedesktop.DBus.NameHasOwner", APP_ID],
-                          capture_output=True, text=True, timeout=10)
-    return done.stdout.strip() == "(true,)"
 
 
 class CommandLineRunningTest(ProgramCase, FilesWhereTyped):

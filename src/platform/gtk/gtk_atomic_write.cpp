@@ -29,12 +29,12 @@ std::string temporaryTemplate(const std::string& folder, const std::string& forN
     return folder + "/." + forName + ".XXXXXX" + kTemporaryEnd;
 }
 
-// Writes all of `bytes` at `offset`; errno tells why not.
-bool writeAll(int fd, const std::string& bytes, off_t offset) {
+// Writes all of `bytes` from the start; errno tells why not.
+bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                     offset + static_cast<off_t>(done));
+                                     static_cast<off_t>(done));
         if (wrote < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -68,7 +68,7 @@ bool writeTemporary(const std::string& folder, const std::string& forName, const
     (void)fchmod(fd, mode);  // past the umask; some file systems keep no modes
     int error = 0;
     struct stat written {};
-    if (!writeAll(fd, bytes, 0) || fsync(fd) != 0 || fstat(fd, &written) != 0) {
+    if (!writeAll(fd, bytes) || fsync(fd) != 0 || fstat(fd, &written) != 0) {
         error = errno;
     } else if (written.st_size != static_cast<off_t>(bytes.size())) {
         error = EIO;

@@ -49,6 +49,10 @@ constexpr const char* kOutsideEdit = ".outside-edit-";
 constexpr const char* kBeforeReplace = ".before-replace-";
 constexpr const char* kUnreadable = ".unreadable-";
 
+const char* asideKind(platform::Aside why) {
+    return why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable;
+}
+
 // Tells our own content from another program's change, nothing more: the
 // size and a fast 64-bit hash. A cryptographic digest of a big library held
 // the start up for tens of milliseconds.
@@ -307,8 +311,7 @@ std::optional<std::string> FilePreferences::keepAside(const std::string& key, pl
     // Something that is no file at all stays where it is.
     if (read.state == ReadOutcome::State::Unreadable) return std::nullopt;
     if (auto value = stringForKey(key)) {
-        const char* kind = why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable;
-        const std::string asideKey = key + kind + timestamp();
+        const std::string asideKey = keptName(key, asideKind(why), "", 1);
         if (setString(asideKey, *value)) return asideKey;
     }
     return std::nullopt;
@@ -319,9 +322,8 @@ std::optional<std::string> FilePreferences::keepCopy(const std::string& key,
                                                      platform::Aside why) {
     const bool replacing = why == platform::Aside::BeforeReplace;
     for (int attempt = 1; attempt < 100; ++attempt) {
-        const std::string copy = keptName(folder_ + "/" + stemOf(key),
-                                           replacing ? kBeforeReplace : kUnreadable, suffixOf(key),
-                                           attempt);
+        const std::string copy =
+            keptName(folder_ + "/" + stemOf(key), asideKind(why), suffixOf(key), attempt);
         bool taken = false;
         if (createDurably(copy, bytes, fileName(key), &taken)) {
             if (replacing) {

@@ -86,7 +86,7 @@ StoreLock::~StoreLock() {
 }
 
 std::optional<std::string> StoreLock::claim() {
-    if (held_) return std::nullopt;
+    if (held()) return std::nullopt;
     Attempt inFolder = take(folder_ + "/.lock");
     Attempt onMachine;
     if (g_mkdir_with_parents(lockFolder_.c_str(), 0700) == 0) {
@@ -111,7 +111,6 @@ std::optional<std::string> StoreLock::claim() {
     // where it can.
     inFolder_ = inFolder.fd;
     onMachine_ = onMachine.fd;
-    held_ = true;
     return std::nullopt;
 }
 

@@ -22,14 +22,13 @@ public:
     // write; why not when another instance holds either lock, or when
     // neither can be made.
     std::optional<std::string> claim();
-    bool held() const { return held_; }
+    bool held() const { return inFolder_ >= 0 || onMachine_ >= 0; }
 
 private:
     std::string folder_;
     std::string lockFolder_;
     int inFolder_ = -1;
     int onMachine_ = -1;
-    bool held_ = false;
 };
 
 // Where the machine's locks go: the user's runtime folder.

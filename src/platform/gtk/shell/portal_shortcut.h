@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/gtk/shell/portal_shortcut_form.h"
 #include "platform/keys.h"
 
 // The global shortcut where no program may grab keys (Wayland): asked of the
