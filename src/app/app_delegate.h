@@ -112,6 +112,8 @@ public:
     // --- the global shortcut (app/) ---
     // Records a new chord in a dialog; the desktop's shortcut is given back meanwhile.
     void showShortcutDialog();
+    // The program's own dialog, which records the keys pressed.
+    void showOwnShortcutDialog();
     // Puts `text` on the clipboard (a notice's Copy button).
     void copyToClipboard(const std::string& text);
     void saveShortcutFromDialog(const MessageBody& body);

@@ -121,8 +121,16 @@ void AppDelegate::copyToClipboard(const std::string& text) {
 
 void AppDelegate::showShortcutDialog() {
     // Where the desktop has its own dialog for it (the portal's), the keys
-    // are changed there and the desktop tells the new ones.
-    if (eventMonitor && eventMonitor->configureInDesktop()) return;
+    // are changed there and the desktop tells the new ones; where it then
+    // cannot open it, the program asks for the keys itself.
+    auto ownDialog = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->showOwnShortcutDialog();
+    };
+    if (eventMonitor && eventMonitor->configureInDesktop(ownDialog)) return;
+    showOwnShortcutDialog();
+}
+
+void AppDelegate::showOwnShortcutDialog() {
     showWindow();
     using State = platform::ShortcutStatus::State;
     std::string problem;

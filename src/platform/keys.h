@@ -62,8 +62,12 @@ class MonitorToken {
 public:
     virtual ~MonitorToken() = default;
     // Opens the desktop's own dialog for changing the global shortcut, where
-    // it has one; false where the program must ask for keys itself.
-    virtual bool configureInDesktop() { return false; }
+    // it has one; false where the program must ask for keys itself. `failed`
+    // is called, on the main thread, when the desktop then could not open it.
+    virtual bool configureInDesktop(std::function<void()> failed) {
+        (void)failed;
+        return false;
+    }
 };
 
 // Key-down monitors. Handlers are called on the main thread.

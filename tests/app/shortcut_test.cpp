@@ -206,6 +206,10 @@ TEST_F(ShortcutTest, TheDesktopsOwnDialogIsUsedWhereItHasOne) {
     postBoard(R"({"action": "changeShortcut"})");
     EXPECT_FALSE(dialogView()) << "the desktop shows its own";
     EXPECT_EQ(liveGrab()->configured, 1);
+    // The desktop then could not open it: the program's own recorder instead.
+    ASSERT_TRUE(liveGrab()->configureFailed);
+    liveGrab()->configureFailed();
+    EXPECT_TRUE(dialogView()) << "Shortcut\u2026 did nothing when the desktop's dialog failed";
 }
 
 TEST_F(ShortcutTest, KeysChosenInTheDialogAreToldAsTheUsersChoice) {

@@ -320,9 +320,10 @@ class GrabToken : public platform::MonitorToken {
 public:
     explicit GrabToken(std::shared_ptr<FakeKeyMonitors::Grab> grab) : grab_(std::move(grab)) {}
     ~GrabToken() override { grab_->live = false; }
-    bool configureInDesktop() override {
+    bool configureInDesktop(std::function<void()> failed) override {
         if (!grab_->configurable) return false;
         ++grab_->configured;
+        grab_->configureFailed = std::move(failed);
         return true;
     }
 

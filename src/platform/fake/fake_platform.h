@@ -292,6 +292,7 @@ public:
         bool live = true;
         bool configurable = false;  // the desktop has its own dialog for it
         int configured = 0;         // times that dialog was asked for
+        std::function<void()> configureFailed;  // what the desktop's failure to open it calls
     };
     std::vector<std::shared_ptr<Grab>> global;  // every request, in order
     std::vector<std::function<bool(const platform::KeyEvent&)>> local;

@@ -186,7 +186,7 @@ TEST_F(PortalShortcutTest, VersionTwoOpensTheDesktopsDialogAndTellsTheNewTrigger
     ASSERT_TRUE(portal_->start());
     bind();
     ASSERT_TRUE(reaches(State::Active));
-    EXPECT_FALSE(token_->configureInDesktop()) << "version 1 has no dialog";
+    EXPECT_FALSE(token_->configureInDesktop({})) << "version 1 has no dialog";
     token_.reset();
     portal_->stop();
 
@@ -197,7 +197,7 @@ TEST_F(PortalShortcutTest, VersionTwoOpensTheDesktopsDialogAndTellsTheNewTrigger
     statuses_.clear();
     bind();
     ASSERT_TRUE(reaches(State::Active));
-    ASSERT_TRUE(token_->configureInDesktop());
+    ASSERT_TRUE(token_->configureInDesktop({}));
     ASSERT_TRUE(pumpUntil([&] { return statuses_.back().trigger == "Ctrl+Alt+K"; }));
     const auto& calls = portal_->calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "GlobalShortcuts.ConfigureShortcuts"),

@@ -48,23 +48,27 @@ void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* ca
         new Call{appId, std::move(then)});
 }
 
-void configurePortalShortcuts(GDBusConnection* bus, const std::string& session) {
+void configurePortalShortcuts(GDBusConnection* bus, const std::string& session,
+                              std::function<void()> failed) {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_dbus_connection_call(
         bus, kPortalBusName, kPortalObjectPath, "org.freedesktop.portal.GlobalShortcuts",
         "ConfigureShortcuts", g_variant_new("(osa{sv})", session.c_str(), "", &options), nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer) {
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> failed(static_cast<std::function<void()>*>(data));
             GError* error = nullptr;
             GVariantPtr reply(
                 g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
             GErrorPtr owned(error);
-            if (error)
-                std::fprintf(stderr, "vantarel: the desktop did not open its shortcut settings: %s\n",
-                             error->message);
+            if (!error) return;
+            std::fprintf(stderr, "vantarel: the desktop did not open its shortcut settings: %s\n",
+                         error->message);
+            // The user asked to change the keys: the program's own dialog then.
+            if (*failed) (*failed)();
         },
-        nullptr);
+        new std::function<void()>(std::move(failed)));
 }
 
 std::string portalHandlePath(GDBusConnection* bus, const char* kind, const std::string& token) {

@@ -27,8 +27,9 @@ void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* ca
                        std::function<void()> then);
 
 // Opens the desktop's dialog for the shortcuts of `session` (GlobalShortcuts
-// version 2); a failure is logged.
-void configurePortalShortcuts(GDBusConnection* bus, const std::string& session);
+// version 2); a failure is logged and `failed` called.
+void configurePortalShortcuts(GDBusConnection* bus, const std::string& session,
+                              std::function<void()> failed);
 
 // Where the portal puts the object made for this connection with `token`:
 // `kind` is "request" or "session".

@@ -72,9 +72,9 @@ public:
     }
 
     // The desktop's own dialog for our shortcut: the portal's version 2 has one.
-    bool configure() {
+    bool configure(std::function<void()> failed) {
         if (version_ < 2 || !bound_ || sessionPath_.empty()) return false;
-        configurePortalShortcuts(bus_.get(), sessionPath_);
+        configurePortalShortcuts(bus_.get(), sessionPath_, std::move(failed));
         return true;
     }
 
@@ -368,7 +368,9 @@ public:
     explicit PortalToken(std::shared_ptr<PortalShortcut> shortcut)
         : shortcut_(std::move(shortcut)) {}
     ~PortalToken() override { shortcut_->stop(); }
-    bool configureInDesktop() override { return shortcut_->configure(); }
+    bool configureInDesktop(std::function<void()> failed) override {
+        return shortcut_->configure(std::move(failed));
+    }
 
 private:
     std::shared_ptr<PortalShortcut> shortcut_;
