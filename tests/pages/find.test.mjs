@@ -196,20 +196,22 @@ describe('walking and running results', () => {
     far[2].y = 1400;
     far[2].x = 1300;
     const { page, context } = await board(far, { width: 600, height: 400 });
-    const inView = (title) => page.evaluate((t) => {
+    const inViewFn = (t) => {
       // a far group may have no rows yet: the page builds them when needed
       const row = [...document.querySelectorAll('.link')].find((el) => el.textContent.includes(t));
       if (!row) return false;
       const r = row.getBoundingClientRect(), s = document.getElementById('scroller').getBoundingClientRect();
       return r.top >= s.top && r.bottom <= s.bottom && r.left >= s.left && r.right <= s.right;
-    }, title);
-    assert.equal(await inView('Dev Docs'), false);
+    };
+    // the page scrolls in the frame after the mark, so wait for that frame
+    const scrolledTo = (title) => page.waitForFunction(inViewFn, title, { timeout: 5000 });
+    assert.equal(await page.evaluate(inViewFn, 'Dev Docs'), false);
     await page.fill('#filter', 'doc');
     await page.waitForSelector('.find-selected');
-    assert.equal(await inView('Dev Docs'), true);
+    await scrolledTo('Dev Docs');
     await page.fill('#filter', 'sql');
     await page.waitForFunction(() => document.querySelector('.find-selected .link-title')?.textContent === 'SQL Tool');
-    assert.equal(await inView('SQL Tool'), true);
+    await scrolledTo('SQL Tool');
     await context.close();
   });
 });
