@@ -1,7 +1,8 @@
 """Memory of the program through many link dialogs: RSS and PSS of the UI
 process, the web process and the network process (and their total), from
-/proc/<pid>/smaps, after the first 10 and after 200 opens and closes of the
-"Edit Link" dialog, driven through the test socket; with --kinds, which
+/proc/<pid>/smaps, before any dialog, after the first 10 and after 200 opens
+and closes of the "Edit Link" dialog, driven through the test socket; each
+figure the median of 5 samples, with their range; with --kinds, which
 mappings changed in each (heap, anon, engine reservations, shared, file).
 Ends with the total PSS change in %. Run on its own Xvfb and D-Bus session:
   scripts/virtual-screen.sh dbus-run-session -- python3 bench/desktop/dialog_memory_figure.py --program build/src/platform/gtk/vantarel
@@ -50,26 +51,31 @@ def open_and_close(program):
 
 
 def total_pss(roles):
-    return sum(entry["pss"] for entry in roles.values())
+    return sum(entry["pss"] for role, entry in roles.items() if role != "range")
 
 
 def settled_memory(program, settle):
     """Memory by process once WebKit's deferred clean-up has run (it frees
-    closed pages and collects garbage on timers), the sample of the lowest
-    total PSS of a few."""
+    closed pages and collects garbage on timers): the sample of the median
+    total PSS of 5, and the range of the totals."""
     time.sleep(settle)
     samples = []
     for _ in range(5):
         samples.append(memory_by_role(program.process.pid))
         time.sleep(0.5)
-    return min(samples, key=total_pss)
+    samples.sort(key=total_pss)
+    median = samples[len(samples) // 2]
+    median["range"] = (total_pss(samples[0]), total_pss(samples[-1]))
+    return median
 
 
 ROLE_ORDER = ("ui", "web", "network", "other")
 
 
 def print_figures(done, roles):
-    print(f"after {done:4} dialogs: total PSS {total_pss(roles) / 1024:7.1f} MiB", flush=True)
+    low, high = roles["range"]
+    print(f"after {done:4} dialogs: total PSS {total_pss(roles) / 1024:7.1f} MiB"
+          f" ({low / 1024:.1f}..{high / 1024:.1f})", flush=True)
     for role in ROLE_ORDER:
         if role in roles:
             entry = roles[role]
@@ -114,6 +120,9 @@ def main():
     program.start()
     figures = {}
     try:
+        # before any dialog: what the first dialogs add shows too
+        figures[0] = settled_memory(program, args.settle)
+        print_figures(0, figures[0])
         for done in range(1, args.total + 1):
             open_and_close(program)
             if done in (args.first, args.total) or (args.every and done % args.every == 0):
@@ -122,7 +131,9 @@ def main():
     finally:
         program.stop()
         shutil.rmtree(scratch, ignore_errors=True)
-    first, last = figures[args.first], figures[args.total]
+    start, first, last = figures[0], figures[args.first], figures[args.total]
+    print(f"total PSS change 0 -> {args.first}: {(total_pss(first) - total_pss(start)) / 1024:+.1f} MiB"
+          " (the first dialogs' pages)")
     if args.kinds:
         print_changes(first, last, args.total - args.first)
     growth = (total_pss(last) - total_pss(first)) / total_pss(first) * 100
@@ -130,7 +141,7 @@ def main():
     print(f"total PSS change {args.first} -> {args.total}: {growth:+.1f}% ({per_dialog:+.1f} KiB per"
           f" dialog; target within 5%)")
     print(json.dumps({"after": {str(done): {role: {"rss_kib": entry["rss"], "pss_kib": entry["pss"]}
-                                            for role, entry in roles.items()}
+                                            for role, entry in roles.items() if role != "range"}
                                 for done, roles in figures.items()},
                       "total_pss_kib": {str(done): total_pss(roles) for done, roles in figures.items()},
                       "growth_percent": round(growth, 2)}))

@@ -8,6 +8,8 @@
 #   save      main-loop stalls through 100 drags at each size (save_stall_figure.py)
 #             and the writes through the real file store (save_figures)
 #   dialogs   memory through 200 dialogs (dialog_memory_figure.py)
+#   rest      memory at rest after a block of use, beside the floor showing the
+#             same board and xfce4-appfinder (rest_memory_figure.py)
 #   toggle    `vantarel --toggle` to the window mapped (toggle_figure.py)
 #   interactions, shortcut   (interaction_figures.py)
 #   health    the health checks of 1,000 and 10,000 links (health_figures)
@@ -17,7 +19,7 @@
 #             chromium (bench/pages/drag_layout_figure.mjs)
 # The load average is printed with each: other work on the machine shows in
 # the figures.
-# run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find|drag]
+# run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|find|drag]
 #                [--runs N] [--build DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -27,7 +29,7 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --runs) runs=(--runs "$2"); shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: run-figures.sh [--only start|save|dialogs|toggle|interactions|shortcut|health|wayland|find|drag]" \
+    *) echo "usage: run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|find|drag]" \
          "[--runs N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
@@ -63,6 +65,14 @@ fi
 if [ -z "$only" ] || [ "$only" = dialogs ]; then
   loadavg "the dialog memory figure"
   on_desktop bench/desktop/dialog_memory_figure.py --program "$exe"
+fi
+if [ -z "$only" ] || [ "$only" = rest ]; then
+  loadavg "the memory at rest figure"
+  rest_runs=()
+  [ ${#runs[@]} -gt 0 ] && rest_runs=(--runs "${runs[1]}")
+  on_desktop bench/desktop/rest_memory_figure.py --program "$exe" --floor "$bin/webkit_floor" \
+    --board-page "$(dirname "$exe")/resources/main.html" --write-library "$bin/write_library" \
+    "${rest_runs[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = toggle ]; then
   loadavg "the toggle figure"

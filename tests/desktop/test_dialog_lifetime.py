@@ -124,6 +124,26 @@ class DialogLifetimeTest(ProgramCase):
                  what=f"the counts of {start} after {DIALOGS} dialogs")
         self.assertEqual([w["title"] for w in program.windows() if w["visible"]], [MAIN_WINDOW])
 
+    def test_a_hidden_program_lets_go_of_kept_pages_and_dialogs_open_as_before(self):
+        program = self.start(one_group([link("L1", "Editor", "Shell", "true")]),
+                             extra_env={"VANTAREL_REST_SECONDS": "1"})
+        self.open(*WAYS[0][:2])
+        self.close({"action": "cancel"}, "Edit Link")
+        kept = program.objects()["webViews"]
+        self.assertEqual(kept, 2, "the closed dialog's page is kept for the next")
+        # Shown, the program does not rest: the kept page stays.
+        wait_for(lambda: program.objects()["webViews"] == kept, what="the kept page")
+        program.post({"action": "hideWindow"})
+        wait_for(lambda: program.objects()["webViews"] == 1, timeout=20,
+                 what="the kept page let go of while hidden")
+        code, output = program.run_again("--show")
+        self.assertEqual(code, 0, output)
+        wait_for(lambda: (w := program.window(MAIN_WINDOW)) and w["visible"], what="the board")
+        self.open(*WAYS[0][:2], mark=False)
+        self.assertEqual(program.evaluate("document.getElementById('title').value", "dialog"), "Editor")
+        self.close({"action": "cancel"}, "Edit Link")
+        self.assertEqual(program.criticals(), [])
+
     def test_a_page_shown_again_shows_nothing_of_the_dialog_before(self):
         program = self.start(one_group([link("L1", "Editor", "Shell", "true"), HOSTILE]))
         for name, (request, title), done, (next_request, next_title), expected in REUSES:

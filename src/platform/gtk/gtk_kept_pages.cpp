@@ -134,6 +134,17 @@ bool keepView(WebKitWebView* view, const std::string& handlerName, const std::st
     return true;
 }
 
+void discardKeptViews() {
+    auto& views = kept();
+    while (!views.empty()) {
+        KeptView held = std::move(views.back());
+        views.pop_back();
+        g_signal_handlers_disconnect_by_func(held.view, reinterpret_cast<gpointer>(onKeptViewEnded),
+                                             nullptr);
+        discardView(held.view, held.handlerName);
+    }
+}
+
 void discardView(WebKitWebView* view, const std::string& handlerName) {
     // Left registered, the handler outlives its manager in WebKit.
     webkit_user_content_manager_unregister_script_message_handler(

@@ -43,6 +43,8 @@ WebKitWebView* takeKeptView(const std::string& handlerName, const std::string& s
 // Keeps `view` (our reference passes) unless one is kept for the same page
 // already; false leaves the reference with the caller.
 bool keepView(WebKitWebView* view, const std::string& handlerName, const std::string& skeleton);
+// Lets go of every kept view (a program at rest: the next dialog loads its page).
+void discardKeptViews();
 // Lets go of a view made with a script message handler registered as
 // `handlerName`, taken out of any window or not.
 void discardView(WebKitWebView* view, const std::string& handlerName);

@@ -6,6 +6,7 @@
 #include "platform/gtk/gtk_first_frame.h"
 #include "platform/gtk/gtk_kept_pages.h"
 #include "platform/gtk/gtk_page_guard.h"
+#include "platform/gtk/gtk_rest.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -58,6 +59,7 @@ GtkWebViewImpl::~GtkWebViewImpl() {
 }
 
 void GtkWebViewImpl::makeView(GtkWebViewImpl* related) {
+    configureEngineOnce();
     const std::string signal = "script-message-received::" + handlerName_;
     contentManager_.reset(webkit_user_content_manager_new());
     // Connected before registering, so no early message is missed.

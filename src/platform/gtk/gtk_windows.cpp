@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/gtk/gtk_keys.h"
+#include "platform/gtk/gtk_rest.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_webview.h"
 
@@ -140,6 +141,7 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
         gtk_widget_hide(window_);
 #endif
     system_.activationTokenHeld = false;
+    windowShown();
     gtk_widget_show_all(window_);
     guint32 time = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
@@ -160,6 +162,7 @@ void GtkWindowImpl::focusContent() {
 void GtkWindowImpl::orderOut() {
     if (settled_) rememberFrame();  // a window whose place the program keeps
     gtk_widget_hide(window_);
+    windowHidden();
 }
 
 bool GtkWindowImpl::isVisible() const { return gtk_widget_get_visible(window_); }
