@@ -15,8 +15,9 @@ What each figure spans:
   performance.timeOrigin + performance.now()) and end when this script sees
   the effect, polling every 0.2 ms or so: a new child of the program's main
   thread in /proc; library.json's new inode. The dialog figure ends when this
-  script first sees the dialog's title field hold the link's title (a dialog
-  page is kept and filled again, so there is no new load event to read).
+  script first sees the dialog's title field hold the link's title. The
+  first dialog loads its page; later ones fill the kept page again (no new
+  load event): the two are reported apart.
 - idle CPU: all the program's processes and threads, once start-up work has
   died down (the settle time is printed), in three back-to-back windows of
   --idle seconds, from schedstat; the first still holds WebKit's deferred
@@ -390,7 +391,8 @@ def main():
               row("\"click\" posted -> command running (login shell)", ran, "(for reference)"),
               row("\"click\" App link posted -> child forked (GIO)", entry_forked, "target < 5 ms"),
               row("\"click\" App link posted -> program running", entry_ran, "(for reference)"),
-              row("\"editLink\" posted -> dialog page load event", loaded, "target < 150 ms")]
+              row("\"editLink\" posted -> first dialog's page loaded", loaded[:1], "target < 150 ms"),
+              row("\"editLink\" posted -> kept page filled again", loaded[1:], "target < 150 ms")]
 
     big_file = os.path.join(scratch, "big.json")
     subprocess.run([args.write_library, "500", "20", big_file], check=True)
