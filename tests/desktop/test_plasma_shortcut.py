@@ -9,6 +9,7 @@ import unittest
 
 from desktop_case import EXE, MAIN_WINDOW, ProgramCase, one_group
 from real_desktops import KDE_PORTAL, PORTAL, CoverWindow, Plasma, service_exec
+from tray_driver import ITEM_PATH, TrayItem, Watcher, gdbus_call
 from vantarel_driver import wait_for
 
 # The portal names our kglobalaccel component after the session token.
@@ -81,12 +82,23 @@ class PlasmaShortcutTest(ProgramCase):
         self.assertEqual(self.our_components(), [COMPONENT])
 
     def test_a_covered_window_comes_to_the_front_with_the_keys_in_the_find_box(self):
+        # A stand-in panel: the tray's click on the real compositor.
+        watcher = Watcher().start()
+        self.addCleanup(watcher.stop)
         self.start_program()
         wait_for(self.bound, what="our shortcut in kglobalaccel")
+        tray = TrayItem(wait_for(watcher.items, what="the tray item")[0].split("/")[0])
+
+        def tray_click_with_a_token_never_granted():
+            gdbus_call(tray.service, ITEM_PATH,
+                       "org.kde.StatusNotifierItem.ProvideXdgActivationToken", "never-granted")
+            tray.activate()
+
         summons = {
             "vantarel --toggle": lambda: subprocess.run(
                 [EXE, "--toggle"], env=self.program.env, check=True, timeout=20),
             "the shortcut": lambda: self.desktop.invoke(COMPONENT, SHORTCUT),
+            "the tray, with a token the desktop never granted": tray_click_with_a_token_never_granted,
         }
         for name, summon in summons.items():
             with self.subTest(name):
