@@ -158,6 +158,13 @@ class Plasma(Desktop):
         reply = gdbus_call(KGLOBALACCEL, component, "org.kde.kglobalaccel.Component.shortcutNames")
         return [word.strip("[]()',") for word in reply.split() if word.strip("[]()',")]
 
+    def change_keys(self, component, name, qt_keys):
+        """Gives shortcut `name` of `component` the keys `qt_keys` (a Qt key
+        code with its modifiers), as the desktop's Shortcuts settings do."""
+        unique = component.rsplit("/", 1)[1]
+        gdbus_call(KGLOBALACCEL, "/kglobalaccel", "org.kde.KGlobalAccel.setForeignShortcut",
+                   f"['{unique}', '{name}', '', '']", f"[{qt_keys}]")
+
     def invoke(self, component, name):
         """Triggers a shortcut as its keys do; gives CLOCK_MONOTONIC ns just before."""
         at = time.monotonic_ns()

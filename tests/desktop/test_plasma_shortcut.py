@@ -15,6 +15,7 @@ from vantarel_driver import wait_for
 # The portal names our kglobalaccel component after the session token.
 COMPONENT = "/component/org_vantarel_Vantarel"
 SHORTCUT = "toggle-window"
+META_CTRL_K = 0x10000000 | 0x04000000 | 0x4B  # Qt's Meta, Ctrl and K
 PROBLEMS = ("No global shortcut", "not available", "did not give Vantarel", "did not bind")
 
 
@@ -62,12 +63,23 @@ class PlasmaShortcutTest(ProgramCase):
             "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
         return [n for n in notices if any(p in n for p in PROBLEMS)]
 
-    def test_bound_at_start_with_no_settings_opened_and_the_same_after_a_restart(self):
+    def tray_tip(self, watcher, seen):
+        """The text of the tray item's tooltip, of the item registered after `seen` ones."""
+        items = wait_for(lambda: watcher.items()[seen:], what="the tray item")
+        return lambda: TrayItem(items[0].split("/")[0]).property("ToolTip")
+
+    def test_bound_at_start_with_no_settings_opened_and_the_keys_kept_across_a_restart(self):
+        watcher = Watcher().start()
+        self.addCleanup(watcher.stop)
         for start in ("first start", "restart"):
             with self.subTest(start):
                 program = self.start_program()
                 self.assertEqual(wait_for(self.bound, what="our shortcut in kglobalaccel"),
                                  [COMPONENT], "one component, the same at every start")
+                tip = self.tray_tip(watcher, 0 if start == "first start" else 1)
+                keys = "Meta+Shift+L" if start == "first start" else "Meta+Ctrl+K"
+                wait_for(lambda: f"{keys} shows or hides the window" in tip(),
+                         what=f"the tooltip to tell {keys}")
                 # Pressing the keys is kwin calling the shortcut so.
                 self.desktop.invoke(COMPONENT, SHORTCUT)
                 wait_for(lambda: self.state() == (False, False), what="the shortcut to hide it")
@@ -77,6 +89,11 @@ class PlasmaShortcutTest(ProgramCase):
                 self.assertEqual(self.desktop.opened(), [],
                                  "the desktop opened its shortcut settings")
                 self.assertNotIn("portal did not bind", program.log())
+                if start == "first start":
+                    # The user gives it other keys in the desktop's settings.
+                    self.desktop.change_keys(COMPONENT, SHORTCUT, META_CTRL_K)
+                    wait_for(lambda: "Meta+Ctrl+K shows or hides the window" in tip(),
+                             what="the tooltip to tell the keys the desktop now has")
                 self.assertEqual(program.criticals(), [])
                 program.stop()
         self.assertEqual(self.our_components(), [COMPONENT])
