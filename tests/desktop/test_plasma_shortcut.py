@@ -3,7 +3,6 @@ shortcut service, kded5, and xdg-desktop-portal with its KDE backend
 (real_desktops.Plasma), one desktop for the whole class. Run by
 run-session-test.sh."""
 
-import os
 import subprocess
 import unittest
 
