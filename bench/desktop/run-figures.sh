@@ -44,12 +44,15 @@ export WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1 PYTHONDONTWRITEBYTECODE=1
 bin=$build/bench/desktop
 exe=$build/src/platform/gtk/vantarel
 loadavg() { echo "load average before $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+# Session buses with no service folders: a desktop portal installed here is
+# not started behind a figure's back.
+bus=(dbus-run-session --config-file=tests/desktop/private-session.conf --)
 on_screen() {
-  scripts/virtual-screen.sh dbus-run-session -- /usr/bin/python3 "$@"
+  scripts/virtual-screen.sh "${bus[@]}" /usr/bin/python3 "$@"
 }
 # the same, with openbox managing the windows
 on_desktop() {
-  scripts/virtual-screen.sh dbus-run-session -- \
+  scripts/virtual-screen.sh "${bus[@]}" \
     sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec /usr/bin/python3 "$@"' python3 "$@"
 }
 if [ -z "$only" ] || [ "$only" = start ]; then
@@ -88,7 +91,7 @@ if [ -z "$only" ] || [ "$only" = wayland ]; then
   cmake --build "$build" -j2 --target fake_portal
   loadavg "the Wayland figure"
   # Its own weston (no X server); the portal and the program share a session bus.
-  dbus-run-session -- /usr/bin/python3 bench/desktop/wayland_shortcut_figure.py --program "$exe" \
+  "${bus[@]}" /usr/bin/python3 bench/desktop/wayland_shortcut_figure.py --program "$exe" \
     --fake-portal "$build/tests/desktop/fake_portal" "${runs[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = desktops ]; then
@@ -104,7 +107,7 @@ if [ -z "$only" ] || [ "$only" = desktops ]; then
     fi
     runtime=$("${as[@]}" mktemp -d)
     "${as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
-      "${pin[@]}" dbus-run-session --config-file=tests/desktop/private-session.conf -- "$@" || true
+      "${pin[@]}" "${bus[@]}" "$@" || true
     rm -rf "$runtime"
   }
   figure=(/usr/bin/python3 bench/desktop/desktop_shortcut_figure.py --program "$(realpath "$exe")"
@@ -114,8 +117,7 @@ if [ -z "$only" ] || [ "$only" = desktops ]; then
   loadavg "the sway figure"
   command -v sway >/dev/null && in_session --unprivileged "${figure[@]}" --desktop sway
   loadavg "the X11 figure"
-  "${pin[@]}" scripts/virtual-screen.sh dbus-run-session \
-    --config-file=tests/desktop/private-session.conf -- \
+  "${pin[@]}" scripts/virtual-screen.sh "${bus[@]}" \
     sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$@"' sh "${figure[@]}" --desktop x11
 fi
 if [ -z "$only" ] || [ "$only" = find ]; then
