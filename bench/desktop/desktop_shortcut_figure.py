@@ -5,7 +5,8 @@ Medians with min..max over several runs; the load average is printed.
 
   --desktop plasma  kwin_wayland --virtual with its portal (real_desktops.Plasma);
                     the keys are kglobalaccel's invokeShortcut on our
-                    component, what kwin calls when they are pressed
+                    component (called from this process), what kwin calls
+                    when they are pressed
   --desktop sway    sway headless, the advised `bindsym` line; the keys come
                     from wtype (a virtual keyboard), whose start is in the figure
   --desktop x11     the program's own key grab under the running X server and
@@ -13,7 +14,8 @@ Medians with min..max over several runs; the load average is printed.
 
 Plasma and sway need a private runtime folder and session bus (run-figures.sh
 gives them); sway a user other than root. What the figures span:
-- they start just before the call or the key program is started;
+- they start just before the call or the key program is started (its own
+  start is then in the figure: the row "alone" tells what it costs);
 - "focused" ends when the board page has the focus with the find box active
   (the page's clock, turned into CLOCK_MONOTONIC);
 - "drawn" ends at the second animation frame after that: the page has
@@ -123,6 +125,22 @@ class Figures:
         return focused, drawn
 
 
+def invoker(component, name):
+    """kglobalaccel's invokeShortcut from this process: no program start in the figure."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def invoke():
+        at = time.monotonic_ns()
+        bus.call_sync("org.kde.kglobalaccel", component, "org.kde.kglobalaccel.Component",
+                      "invokeShortcut", GLib.Variant("(s)", (name,)), None,
+                      Gio.DBusCallFlags.NONE, 10000, None)
+        return at
+    return invoke
+
+
 def timed(argv, env):
     def run():
         at = time.monotonic_ns()
@@ -162,7 +180,7 @@ def main():
             component = "/component/org_vantarel_Vantarel"
             wait_for(lambda: component in desktop.components(), timeout=60,
                      what="our shortcut in kglobalaccel")
-            keys = lambda: desktop.invoke(component, "toggle-window")  # noqa: E731
+            keys = invoker(component, "toggle-window")
             what = "invokeShortcut"
             alone = None
         elif args.desktop == "sway":
