@@ -14,12 +14,16 @@
 #   interactions, shortcut   (interaction_figures.py)
 #   health    the health checks of 1,000 and 10,000 links (health_figures)
 #   wayland   the portal's shortcut on a headless weston
+#   desktops  the shortcut and a covered window's --toggle to the board in front
+#             with the find box focused, on Plasma (kwin_wayland --virtual and
+#             its portal), sway headless and X11 under openbox, pinned to two
+#             cores (desktop_shortcut_figure.py)
 #   find      the find box on a 10,000-link board in chromium and in the program
 #   drag      the layout a group and a link drag cost on a 10,000-link board in
 #             chromium (bench/pages/drag_layout_figure.mjs)
 # The load average is printed with each: other work on the machine shows in
 # the figures.
-# run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|find|drag]
+# run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|desktops|find|drag]
 #                [--runs N] [--build DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -29,7 +33,7 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --runs) runs=(--runs "$2"); shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    *) echo "usage: run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|find|drag]" \
+    *) echo "usage: run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|desktops|find|drag]" \
          "[--runs N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
@@ -42,12 +46,15 @@ export WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1 PYTHONDONTWRITEBYTECODE=1
 bin=$build/bench/desktop
 exe=$build/src/platform/gtk/vantarel
 loadavg() { echo "load average before $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+# Session buses with no service folders: a desktop portal installed here is
+# not started behind a figure's back.
+bus=(dbus-run-session --config-file=tests/desktop/private-session.conf --)
 on_screen() {
-  scripts/virtual-screen.sh dbus-run-session -- /usr/bin/python3 "$@"
+  scripts/virtual-screen.sh "${bus[@]}" /usr/bin/python3 "$@"
 }
 # the same, with openbox managing the windows
 on_desktop() {
-  scripts/virtual-screen.sh dbus-run-session -- \
+  scripts/virtual-screen.sh "${bus[@]}" \
     sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec /usr/bin/python3 "$@"' python3 "$@"
 }
 if [ -z "$only" ] || [ "$only" = start ]; then
@@ -94,8 +101,34 @@ if [ -z "$only" ] || [ "$only" = wayland ]; then
   cmake --build "$build" -j2 --target fake_portal
   loadavg "the Wayland figure"
   # Its own weston (no X server); the portal and the program share a session bus.
-  dbus-run-session -- /usr/bin/python3 bench/desktop/wayland_shortcut_figure.py --program "$exe" \
+  "${bus[@]}" /usr/bin/python3 bench/desktop/wayland_shortcut_figure.py --program "$exe" \
     --fake-portal "$build/tests/desktop/fake_portal" "${runs[@]}"
+fi
+if [ -z "$only" ] || [ "$only" = desktops ]; then
+  last=$(($(nproc) - 1))
+  pin=(taskset -c "$((last - 1)),$last")
+  # A private runtime folder and session bus with no service folders, as the
+  # tests get (run-session-test.sh); sway refuses root, so it runs as nobody.
+  in_session() {
+    local as=() runtime
+    if [ "$1" = --unprivileged ]; then
+      shift
+      [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    runtime=$("${as[@]}" mktemp -d)
+    "${as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
+      "${pin[@]}" "${bus[@]}" "$@" || true
+    rm -rf "$runtime"
+  }
+  figure=(/usr/bin/python3 bench/desktop/desktop_shortcut_figure.py --program "$(realpath "$exe")"
+          "${runs[@]}")
+  loadavg "the Plasma figure"
+  command -v kwin_wayland >/dev/null && in_session "${figure[@]}" --desktop plasma
+  loadavg "the sway figure"
+  command -v sway >/dev/null && in_session --unprivileged "${figure[@]}" --desktop sway
+  loadavg "the X11 figure"
+  "${pin[@]}" scripts/virtual-screen.sh "${bus[@]}" \
+    sh -c 'openbox >/dev/null 2>&1 & sleep 1; exec "$@"' sh "${figure[@]}" --desktop x11
 fi
 if [ -z "$only" ] || [ "$only" = find ]; then
   library=$(mktemp --suffix=.json)

@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_case import EXE, ProgramCase, link, one_group  # noqa: E402
-from vantarel_driver import Program, wait_for  # noqa: E402
+from vantarel_driver import Program, private_bus_daemon, wait_for  # noqa: E402
 
 APP_ID = "org.vantarel.Vantarel"
 STEP = 3          # moves of one round go base, base + STEP, ...
@@ -107,8 +107,7 @@ class StorageTest(ProgramCase):
     def test_a_second_program_in_another_session_may_not_write(self):
         first = self.start(one_group([]))
         # Its own session bus: the single-instance check does not see the first.
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, text=True)
+        bus = subprocess.Popen(private_bus_daemon(), stdout=subprocess.PIPE, text=True)
         self.addCleanup(bus.wait, timeout=10)
         self.addCleanup(bus.terminate)
         second = Program(EXE, self.scratch, first.env["VANTAREL_RESOURCES"],

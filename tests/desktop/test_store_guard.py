@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_case import EXE, ProgramCase, link, one_group  # noqa: E402
 from test_storage import name_owned, notices  # noqa: E402
-from vantarel_driver import Program, wait_for  # noqa: E402
+from vantarel_driver import Program, private_bus_daemon, wait_for  # noqa: E402
 
 HUGE = 100 << 30  # a sparse file of 100 GB
 LIMIT_TEXT = "larger than the 256 MB a library or backup may be"
@@ -47,8 +47,7 @@ class StoreGuardTest(ProgramCase):
 
     def other_bus(self):
         """A session bus of its own: the single-instance check does not see across."""
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, text=True)
+        bus = subprocess.Popen(private_bus_daemon(), stdout=subprocess.PIPE, text=True)
         self.addCleanup(bus.wait, timeout=10)
         self.addCleanup(bus.terminate)
         return bus.stdout.readline().strip()

@@ -279,3 +279,11 @@ class Scratch:
 
     def __exit__(self, *exc):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def private_bus_daemon():
+    """The command for a session bus of a test's own, as the runners' one: no
+    service folders, so that no desktop service installed here (a real portal)
+    is started on it behind the test's back. It prints its address first."""
+    config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private-session.conf")
+    return ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"]

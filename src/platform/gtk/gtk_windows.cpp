@@ -55,6 +55,9 @@ static void present(GtkWindow* window, guint32 time) {
     }
 }
 
+// How long a compositor may take to give the focus for a token.
+constexpr guint kTokenGraceMs = 500;
+
 GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOptions& options)
     : system_(system), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), closable_(options.closable) {
     g_object_ref_sink(window_);
@@ -87,6 +90,7 @@ GtkWindowImpl::GtkWindowImpl(GtkWindowSystem& system, const platform::WindowOpti
 GtkWindowImpl::~GtkWindowImpl() {
     system_.removed(this);
     if (settleTimer_) g_source_remove(settleTimer_);
+    if (tokenCheck_) g_source_remove(tokenCheck_);
     if (application_) g_signal_handlers_disconnect_by_data(application_, this);
     if (backendStopped()) return;  // the toolkit is gone; the process is ending
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -132,15 +136,16 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
     if (!isVisible() && lastFrame_ && GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_)))
         gtk_window_move(widget(), lastFrame_->x, lastFrame_->y);
 #endif
+    const bool spendsToken = system_.activationTokenHeld;
+    system_.activationTokenHeld = false;
 #ifdef GDK_WINDOWING_WAYLAND
     // A Wayland compositor raises a window already on screen only for a
     // focus token, but focuses one newly mapped: with no token to spend and
     // none of our windows active, the window is mapped anew.
-    if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window_)) && isVisible() && !isSheet_ &&
-        !system_.activationTokenHeld && !system_.anyWindowActive())
+    const bool wayland = GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window_));
+    if (wayland && isVisible() && !isSheet_ && !spendsToken && !system_.anyWindowActive())
         gtk_widget_hide(window_);
 #endif
-    system_.activationTokenHeld = false;
     windowShown();
     gtk_widget_show_all(window_);
     guint32 time = GDK_CURRENT_TIME;
@@ -152,6 +157,22 @@ void GtkWindowImpl::makeKeyAndOrderFront() {
 #endif
     present(widget(), time);
     focusContent();
+#ifdef GDK_WINDOWING_WAYLAND
+    // A token the compositor does not honour (one it never granted, a stale
+    // one) leaves the window behind the others, and nothing tells us: not in
+    // front after a while, it is mapped anew as with no token.
+    if (wayland && spendsToken && !isSheet_ && seatOf(window_)) {
+        if (tokenCheck_) g_source_remove(tokenCheck_);
+        tokenCheck_ = g_timeout_add(kTokenGraceMs, onTokenCheck, this);
+    }
+#endif
+}
+
+gboolean GtkWindowImpl::onTokenCheck(gpointer self) {
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    window->tokenCheck_ = 0;
+    if (window->isVisible() && !window->system_.anyWindowActive()) window->makeKeyAndOrderFront();
+    return G_SOURCE_REMOVE;
 }
 
 void GtkWindowImpl::focusContent() {

@@ -68,6 +68,7 @@ private:
     static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
     static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean onSettled(gpointer self);
+    static gboolean onTokenCheck(gpointer self);
     static void onShutdown(GApplication*, gpointer self);
     // Notes where the window is while it is on screen, for when it is not.
     void rememberFrame();
@@ -85,6 +86,7 @@ private:
     GtkWebViewImpl* view_ = nullptr;
     std::function<void()> settled_;
     guint settleTimer_ = 0;
+    guint tokenCheck_ = 0;  // whether a spent focus token brought the window in front
     GApplication* application_ = nullptr;  // watched for its shutdown
     // Where the window was last seen on screen, or was last put.
     std::optional<platform::Rect> lastFrame_;
