@@ -180,7 +180,7 @@ std::vector<Hit> rankEntries(std::string_view query, const Library& library,
                     keywords = fieldOf(keywordText(app.keywords)), exec = fieldOf(app.exec);
         if (const auto s = scoreEntry(words, {{2, &name}, {1, &generic}, {1, &keywords}, {0, &exec}}))
             hits.push_back({nullptr, nullptr, &app, s->top, s->sum,
-                            scoreOf(launchScores, "app:" + app.id), order});
+                            scoreOf(launchScores, "app:" + app.id), order});  // its launch history key
         ++order;
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
