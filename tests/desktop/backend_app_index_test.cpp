@@ -45,11 +45,15 @@ private:
 };
 
 TEST(AppIndex, ListsWhatTheChooserWouldInTheUsersLanguageAndFollowsChanges) {
+    // Exported by Flatpak: the program is the one it names, not flatpak.
+    const fs::path flatpak = sandboxRoot() / "bin" / "flatpak";
+    if (!fs::exists(flatpak)) fs::create_symlink(sandboxRoot() / "bin" / "logger", flatpak);
     const fs::path entry = sandboxRoot() / "data" / "applications" / "vantarel-test-lingo.desktop";
     writeFile(entry, "[Desktop Entry]\nType=Application\nName=Dictionary\nName[de]=W\u00f6rterbuch\n"
                      "GenericName=Word Lookup\nGenericName[de]=Nachschlagen\n"
                      "Keywords=words;language;\nKeywords[de]=W\u00f6rter;Sprache;\n"
-                     "Exec=" + (sandboxRoot() / "bin" / "quillpad").string() + " %f\n");
+                     "Exec=" + flatpak.string() +
+                         " run --branch=stable --command=lingo-tool org.example.Lingo @@ %f @@\n");
     const Language german("de");
     vantarel::gtk::GtkAppIndex index;
     std::vector<InstalledApp> latest;
@@ -70,7 +74,10 @@ TEST(AppIndex, ListsWhatTheChooserWouldInTheUsersLanguageAndFollowsChanges) {
     EXPECT_EQ(lingo->name, "W\u00f6rterbuch");
     EXPECT_EQ(lingo->generic, "Nachschlagen");
     EXPECT_EQ(lingo->keywords, (std::vector<std::string>{"W\u00f6rter", "Sprache"}));
-    EXPECT_EQ(lingo->exec, "quillpad");
+    EXPECT_EQ(lingo->exec, "lingo-tool");
+    const InstalledApp* quill = byId(latest, "org.example.Quill.desktop");
+    ASSERT_NE(quill, nullptr);
+    EXPECT_EQ(quill->exec, "quillpad");
     EXPECT_EQ(idsOf(index.readNow()), idsOf(latest)) << "a terminal command reads the same";
 
     fs::remove(entry);

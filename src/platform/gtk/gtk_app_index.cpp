@@ -30,6 +30,23 @@ std::string validText(const char* text) {
     return text ? takeString(g_utf8_make_valid(text, -1)) : std::string();
 }
 
+// The file name of the program an entry runs. A Flatpak export runs
+// "flatpak run … --command=NAME …": NAME is the program.
+std::string programOf(GAppInfo* info) {
+    const char* executable = g_app_info_get_executable(info);
+    if (!executable || !*executable) return {};
+    std::string name = takeString(g_path_get_basename(executable));
+    const char* line = g_app_info_get_commandline(info);
+    if (name != "flatpak" || !line) return name;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(line, nullptr, &argv, nullptr)) return name;
+    GStrvPtr words(argv);
+    for (gchar** word = argv; *word; ++word)
+        if (g_str_has_prefix(*word, "--command=") && (*word)[10])
+            return takeString(g_path_get_basename(*word + 10));
+    return name;
+}
+
 struct Read {
     std::shared_ptr<State> state;
     std::vector<platform::InstalledApp> apps;
@@ -86,8 +103,7 @@ std::vector<platform::InstalledApp> readInstalledApps() {
                 for (; *keywords; ++keywords)
                     if (**keywords) app.keywords.push_back(validText(*keywords));
         }
-        if (const char* executable = g_app_info_get_executable(info); executable && *executable)
-            app.exec = validText(takeString(g_path_get_basename(executable)).c_str());
+        app.exec = validText(programOf(info).c_str());
         apps.push_back(std::move(app));
     }
     g_list_free_full(all, g_object_unref);
