@@ -222,8 +222,8 @@ constexpr const char* kCommandsHelp =
     "Commands, run by the running program when there is one; a relative FILE is\n"
     "taken from the folder the command is typed in:\n"
     "  list [--json]                  the groups and links, in board order\n"
-    "  list QUERY...                  the links and applications the find box finds, best first\n"
-    "  run QUERY...                   start the link or application the find box ranks first\n"
+    "  list QUERY...                  the links and applications found, best first\n"
+    "  run QUERY...                   start the link or application ranked first\n"
     "  export FILE [--force]          write a backup of the library (over a file that\n"
     "                                 is not one only with --force)\n"
     "  import FILE --merge|--replace  add a backup's groups, or replace the library\n";
