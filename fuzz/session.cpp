@@ -83,6 +83,9 @@ Session::Session() : app(std::make_shared<AppDelegate>(fp.platform)) {
     fp.preferences.values[kLibraryKey] = fake::Bytes{*encodeLibrary(smallLibrary())};
     fp.healthChecker.probe.paths = {"/tmp"};
     app->applicationDidFinishLaunching();
+    // The board up, with an installed application for the find box's messages.
+    app->boardPageReady();
+    fp.appIndex.install({{"xterm.desktop", "XTerm", "Terminal", {"shell"}, "xterm"}});
     // Enough answers for any one message: alerts confirm, panels pick files here.
     for (int i = 0; i < 4; ++i) {
         fp.modal.alertAnswers.push_back(0);

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     platform::Platform platform{fp.application, fp.mainQueue,   fp.console,    fp.preferences,
                                 fp.resources,   fp.windows,     fp.modal,      fp.launcher,
                                 checker,        fp.notifications, fp.files,    fp.statusBar,
-                                fp.keyMonitors, fp.loginItem,   gtk::linuxHostInfo()};
+                                fp.keyMonitors, fp.loginItem,   fp.appIndex,   gtk::linuxHostInfo()};
     const std::string page = g_get_tmp_dir() + std::string("/vantarel-health-main.html");
     std::ofstream(page) << "<main>{{GROUPS_JSON}}</main>";
     fp.resources.paths["main.html"] = page;

@@ -79,7 +79,7 @@ Figures measure(int groupCount, int runs, const std::string& folder) {
     platform::Platform platform{fp.application, fp.mainQueue,   fp.console,    preferences,
                                 fp.resources,   fp.windows,     fp.modal,      fp.launcher,
                                 fp.healthChecker, fp.notifications, fp.files,    fp.statusBar,
-                                fp.keyMonitors, fp.loginItem,   gtk::linuxHostInfo()};
+                                fp.keyMonitors, fp.loginItem,   fp.appIndex,   gtk::linuxHostInfo()};
     auto app = std::make_shared<AppDelegate>(platform);
     app->groups = bench::generateLibrary(groupCount, 20);
     const std::string id = app->groups[static_cast<std::size_t>(groupCount / 2)]->id;

@@ -154,7 +154,8 @@
     for (let i = 0; i < count; i++) if (best < 0 || compare(i, best) < 0) best = i;
     let order = null;
     const sorted = () => order || (order = Array.from(hits.keys()).sort(compare));
-    const entry = (i) => ({ link: ix.links[hits[i]], group: ix.groups[ix.groupAt[hits[i]]] });
+    // top and sum let applications be ranked in among the links (search-apps.js)
+    const entry = (i) => ({ link: ix.links[hits[i]], group: ix.groups[ix.groupAt[hits[i]]], top: top[i], sum: sum[i], order: hits[i] });
     return {
       index: ix,
       count,

@@ -10,6 +10,7 @@
 
 #include "board/board_focus.h"
 #include "board/notice.h"
+#include "launch/applications.h"
 #include "launch/launch_history.h"
 #include "library/history.h"
 #include "library/placement.h"
@@ -158,6 +159,17 @@ public:
     // that cannot work; a request while one runs makes one more run after it.
     void checkLinkHealth();
 
+    // --- installed applications in the find box (launch/) ---
+    // A new reading of the installed applications: the board gets what changed.
+    void applicationsChanged(Applications apps);
+    // Starts an application of the index as an App link would; an id not in
+    // it is refused.
+    void launchApp(const std::string& appId);
+    // Add a link to the group, undoably: an App link for an application of
+    // the index, or a link for the find box's typed address or path.
+    void addApp(const std::string& appId, const std::string& groupId);
+    void addTyped(const std::string& text, const std::string& groupId);
+
     // --- dialogs (dialogs/) ---
     void showAddGroupDialog();
     void showEditGroupDialog(const std::string& groupId);
@@ -254,6 +266,18 @@ private:
     // A link's program started: remembered for the find box's ranking, and
     // the window goes when the user asked for that.
     void linkStarted(const std::string& linkId);
+    // The same under a launch history key (a link's id, or "app:" and an
+    // application's id).
+    void launchStarted(const std::string& key);
+    // A new board page is ready: it gets every application (the first one
+    // starts the index).
+    void applicationsPageReady();
+    // The applications as known now, or read on the spot before the index
+    // has answered (a command from the terminal).
+    Applications applicationsNow();
+    // Puts `link` at the end of the group, as one undoable change; false when
+    // the group is gone.
+    bool addLinkToGroup(QuickLink link, const std::string& groupId);
     void loadLaunchHistory();
     // The board's find box ranks links run often and lately first.
     void sendLaunchScores();
@@ -303,6 +327,9 @@ private:
     bool checkOnScreen_ = false;
     int modalDepth_ = 0;
     std::vector<std::function<void()>> heldWork_;
+    // The installed applications, once the index has answered.
+    std::optional<Applications> applications_;
+    bool watchingApplications_ = false;
     // Writes of the library and of the launch history, off the main thread.
     SaveQueue librarySaves_;
     SaveQueue historySaves_;

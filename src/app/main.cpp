@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "cli/command.h"
+#include "launch/applications.h"
 #include "platform/backend.h"
 
 namespace {
@@ -47,6 +48,11 @@ public:
                 std::chrono::system_clock::now().time_since_epoch());
             vantarel::cli::Store store{services.preferences, services.files, services.launcher,
                                        services.host, now.count()};
+            store.applications = [&services] {
+                auto apps = services.appIndex.readNow();
+                vantarel::orderApplications(apps);
+                return apps;
+            };
             return result(vantarel::cli::runOnStore(*command, store));
         }
         return result(std::get<vantarel::cli::Output>(parsed));

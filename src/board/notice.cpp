@@ -68,6 +68,7 @@ void AppDelegate::boardPageReady() {
     for (const auto& notice : held) webView->evaluateJavaScript(noticeScript(notice));
     sendLaunchScores();
     sendBoardMenu();
+    applicationsPageReady();
     restoreBoardFocus();
 }
 

@@ -157,6 +157,28 @@ const Row kRows[] = {
          d->redo();
          return true;
      }},
+    // From the find box's results: an installed application, started or
+    // added to a group, and the typed address or path added.
+    {"launchApp", [](AppDelegate* d, const MessageBody& b) {
+         auto appId = stringMember(b, "appId");
+         if (!all(appId) || !d) return false;
+         d->launchApp(*appId);
+         return true;
+     }},
+    {"addApp", [](AppDelegate* d, const MessageBody& b) {
+         auto appId = stringMember(b, "appId");
+         auto groupId = stringMember(b, "groupId");
+         if (!all(appId, groupId) || !d) return false;
+         d->addApp(*appId, *groupId);
+         return true;
+     }},
+    {"addTyped", [](AppDelegate* d, const MessageBody& b) {
+         auto text = stringMember(b, "text");
+         auto groupId = stringMember(b, "groupId");
+         if (!all(text, groupId) || !d) return false;
+         d->addTyped(*text, *groupId);
+         return true;
+     }},
     // An item of the board's menu, the same the tray menu runs.
     {"menuItem", [](AppDelegate* d, const MessageBody& b) {
          auto title = stringMember(b, "title");

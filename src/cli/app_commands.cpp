@@ -13,6 +13,12 @@ namespace {
 
 cli::Output failed(const std::string& why) { return {1, "", "vantarel: " + why + "\n"}; }
 
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string counted(std::size_t n, const char* thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
@@ -31,18 +37,27 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
         return failed("a dialog is open in Vantarel's window; close it first, then try again.");
     switch (command.verb) {
         case Verb::List: {
+            if (!command.query.empty()) {
+                std::string query;
+                for (const auto& word : command.query) query += (query.empty() ? "" : " ") + word;
+                return {0, cli::rankedText(search::rankEntries(query, groups, applicationsNow(),
+                                                               launchHistory_.scores(secondsNow()))),
+                        ""};
+            }
             if (!command.json) return {0, cli::listText(groups), ""};
             auto bytes = encodeLibrary(groups);
             if (!bytes) return failed("a text in the library is not valid UTF-8.");
             return {0, std::move(*bytes), ""};
         }
         case Verb::Run: {
-            const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count();
-            const auto chosen = cli::chooseLink(command.query, groups, launchHistory_.scores(now));
+            const Applications apps = applicationsNow();
+            const auto chosen = cli::chooseEntry(command.query, groups, apps, launchHistory_.scores(secondsNow()));
             if (auto* refused = std::get_if<cli::Output>(&chosen)) return *refused;
-            const QuickLink link = *std::get<const QuickLink*>(chosen);
+            // Copies: starting a program must not depend on the library staying put.
+            const search::Hit& hit = std::get<search::Hit>(chosen);
+            QuickLink link = hit.link ? *hit.link : appLink(*hit.app);
+            const std::string historyKey = hit.link ? link.id : appHistoryKey(hit.app->id);
+            link.title = cli::hitTitle(hit);
             // A Shell command that fails later is told as after a click, and
             // on the terminal when it waits for the end.
             std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -54,7 +69,7 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
             const auto outcome = cli::startLink(link, platform_.launcher, platform_.host, onFailedExit);
             if (!outcome.started)
                 return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
-            linkStarted(link.id);
+            launchStarted(historyKey);
             return {0, "Started \u201C" + link.title + "\u201D\n", ""};
         }
         case Verb::Export: {

@@ -9,7 +9,7 @@ namespace vantarel::cli {
 namespace {
 
 constexpr const char* kUsageText =
-    "usage: vantarel list [--json]\n"
+    "usage: vantarel list [--json | QUERY...]\n"
     "       vantarel run QUERY...\n"
     "       vantarel export FILE [--force]\n"
     "       vantarel import FILE --merge|--replace\n";
@@ -40,10 +40,21 @@ std::variant<Command, Output> parseCommand(const std::vector<std::string>& words
     const std::string& verb = words[0];
     std::vector<std::string> rest(words.begin() + 1, words.end());
     if (verb == "list") {
+        // Words are a query whose matches are listed; after "--" any word is.
+        bool dashes = false;
         for (const auto& word : rest) {
-            if (word != "--json") return usage("list takes only --json, not " + curlyQuoted(word));
-            command.json = true;
+            if (!dashes && word == "--") {
+                dashes = true;
+            } else if (!dashes && word == "--json") {
+                command.json = true;
+            } else if (!dashes && word.starts_with('-')) {
+                return usage("list takes only --json and words to look for, not " + curlyQuoted(word));
+            } else {
+                command.query.push_back(word);
+            }
         }
+        if (command.json && !command.query.empty())
+            return usage("list --json lists the whole library; give words to look for without it");
         return command;
     }
     if (verb == "run") {
@@ -88,30 +99,6 @@ std::string listText(const Library& library) {
         for (const auto& link : group.links)
             out += "  " + link.title + "\t" + link.actionType + "\t" + link.payload + "\n";
     }
-    return out;
-}
-
-std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>& query,
-                                                  const Library& library,
-                                                  const std::map<std::string, double>& scores) {
-    std::string text;
-    for (const auto& word : query) text += (text.empty() ? "" : " ") + word;
-    const auto hits = search::rankLinks(text, library, scores);
-    if (hits.empty()) return Output{1, "", "vantarel: no link matches " + curlyQuoted(text) + "\n"};
-    // Equal to the best but for board order: the find box would show them in
-    // an order the user did not choose, so only an exact title decides.
-    std::vector<const search::Hit*> best;
-    for (const auto& hit : hits) {
-        if (hit.top != hits[0].top || hit.sum != hits[0].sum || hit.launch != hits[0].launch) break;
-        best.push_back(&hit);
-    }
-    if (best.size() == 1) return best[0]->link;
-    const auto words = search::queryWords(text);
-    for (const auto* hit : best)
-        if (search::isExactTitle(words, *hit->link)) return hit->link;
-    Output out{kAmbiguous, "", "vantarel: " + counted(best.size(), "link") + " match " +
-                                   curlyQuoted(text) + " equally:\n"};
-    for (const auto* hit : best) out.err += "  " + hit->link->title + "\t" + hit->group->title + "\n";
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/launcher.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
+#include "search/search_rank.h"
 
 namespace vantarel::cli {
 
@@ -30,7 +31,7 @@ struct Command {
     enum class Verb { List, Run, Export, Import };
     Verb verb = Verb::List;
     bool json = false;                // list
-    std::vector<std::string> query;   // run
+    std::vector<std::string> query;   // run; list: the ranked matches only
     std::string file;                 // export, import: absolute once parsed with a folder
     bool replace = false;             // import: replace rather than merge
     bool force = false;               // export: may write over a file that is no backup
@@ -54,17 +55,30 @@ std::string pathFrom(const std::string& folder, const std::string& path);
 // Groups and their links in board order, one a line, links indented.
 std::string listText(const Library& library);
 
-// The link `run` starts for `query`, or why none (exit 1 or kAmbiguous, the
-// equal matches listed).
-std::variant<const QuickLink*, Output> chooseLink(const std::vector<std::string>& query,
-                                                  const Library& library,
-                                                  const std::map<std::string, double>& scores);
+// The link or application `run` starts for `query` (the find box's first
+// result), or why none (exit 1 or kAmbiguous, the equal matches listed).
+std::variant<search::Hit, Output> chooseEntry(const std::vector<std::string>& query,
+                                              const Library& library,
+                                              const std::vector<platform::InstalledApp>& apps,
+                                              const std::map<std::string, double>& scores);
+
+// `list QUERY`: the matches best first, one a line: title, where it lives
+// (its group, or "Application"), action type and payload (for an
+// application, what an App link for it would hold).
+std::string rankedText(const std::vector<search::Hit>& hits);
 
 // Starts a link's program as the board does; why not, in words, when not.
 // `onFailedExit` as the launcher takes it.
 platform::LaunchOutcome startLink(const QuickLink& link, platform::Launcher& launcher,
                                   const platform::HostInfo& host,
                                   std::function<void(const platform::ExitReport&)> onFailedExit = nullptr);
+// Starts a hit's link, or its application through the same launcher an App
+// link uses.
+platform::LaunchOutcome startHit(const search::Hit& hit, platform::Launcher& launcher,
+                                 const platform::HostInfo& host,
+                                 std::function<void(const platform::ExitReport&)> onFailedExit = nullptr);
+// The title a run's messages give: a link's title or an application's name.
+std::string hitTitle(const search::Hit& hit);
 // What `run` tells of a link whose program failed after it started.
 Output failedEndText(const std::string& title, const platform::ExitReport& report);
 
@@ -84,6 +98,8 @@ struct Store {
     platform::Launcher& launcher;
     platform::HostInfo host;
     std::int64_t now = 0;  // seconds since the epoch, for the launch history
+    // The installed applications, read when a command needs them; none when unset.
+    std::function<std::vector<platform::InstalledApp>()> applications = {};
 };
 Output runOnStore(const Command& command, Store& store);
 

@@ -1,6 +1,7 @@
 // Commands from the terminal when no program runs: straight on the stored
 // library, through the same preferences store the program writes with.
 #include "cli/command.h"
+#include "launch/applications.h"
 #include "launch/launch_history.h"
 #include "library/json_form.h"
 #include "library/merge.h"
@@ -23,33 +24,48 @@ Output write(Store& store, const Library& library, Output done) {
     return done;
 }
 
-Output runLink(const Command& command, const Library& library, Store& store) {
+std::optional<LaunchHistory> storedHistory(Store& store) {
+    const auto stored = store.preferences.readData(kLaunchHistoryKey);
+    if (stored.state == platform::ReadOutcome::State::Absent) return LaunchHistory();
+    if (stored.state == platform::ReadOutcome::State::Ok) return LaunchHistory::decode(stored.bytes);
+    return std::nullopt;
+}
+
+Output runEntry(const Command& command, const Library& library, Store& store) {
     auto& prefs = store.preferences;
-    const auto stored = prefs.readData(kLaunchHistoryKey);
-    std::optional<LaunchHistory> history;
-    if (stored.state == platform::ReadOutcome::State::Absent) history = LaunchHistory();
-    if (stored.state == platform::ReadOutcome::State::Ok) history = LaunchHistory::decode(stored.bytes);
-    const auto chosen = chooseLink(command.query, library,
-                                   history ? history->scores(store.now) : std::map<std::string, double>());
+    std::optional<LaunchHistory> history = storedHistory(store);
+    const auto apps = store.applications ? store.applications() : std::vector<platform::InstalledApp>();
+    const auto chosen = chooseEntry(command.query, library, apps,
+                                    history ? history->scores(store.now) : std::map<std::string, double>());
     if (auto* refused = std::get_if<Output>(&chosen)) return *refused;
-    const QuickLink& link = *std::get<const QuickLink*>(chosen);
+    const search::Hit& hit = std::get<search::Hit>(chosen);
+    const std::string title = hitTitle(hit);
     // No board to tell a failed Shell command in: the terminal, which waits.
     std::function<void(const platform::ExitReport&)> onFailedExit;
     if (command.tellFailedEnd)
-        onFailedExit = [title = link.title, tell = command.tellFailedEnd](
-                           const platform::ExitReport& report) { tell(failedEndText(title, report)); };
-    const auto outcome = startLink(link, store.launcher, store.host, std::move(onFailedExit));
-    if (!outcome.started) return failed("could not start \u201C" + link.title + "\u201D: " + outcome.error);
+        onFailedExit = [title, tell = command.tellFailedEnd](const platform::ExitReport& report) {
+            tell(failedEndText(title, report));
+        };
+    const auto outcome = startHit(hit, store.launcher, store.host, std::move(onFailedExit));
+    if (!outcome.started) return failed("could not start \u201C" + title + "\u201D: " + outcome.error);
     // A history this program cannot read is left for the program to keep aside.
     if (history && !prefs.writeBlocked()) {
-        history->record(link.id, store.now);
-        std::set<std::string> ids;
-        for (const LinkGroup& group : library)
-            for (const auto& each : group.links) ids.insert(each.id);
-        history->keepOnly(ids);
+        history->record(hit.link ? hit.link->id : appHistoryKey(hit.app->id), store.now);
+        history->keepOnly(historyKeys(library, apps));
         (void)prefs.setData(kLaunchHistoryKey, history->encode());
     }
-    return {0, "Started \u201C" + link.title + "\u201D\n", ""};
+    return {0, "Started \u201C" + title + "\u201D\n", ""};
+}
+
+Output listMatches(const Command& command, const Library& library, Store& store) {
+    const std::optional<LaunchHistory> history = storedHistory(store);
+    const auto apps = store.applications ? store.applications() : std::vector<platform::InstalledApp>();
+    std::string query;
+    for (const auto& word : command.query) query += (query.empty() ? "" : " ") + word;
+    return {0, rankedText(search::rankEntries(query, library, apps,
+                                              history ? history->scores(store.now)
+                                                      : std::map<std::string, double>())),
+            ""};
 }
 
 // `stored`: something is stored; `readable`: it is a library (else it is kept as unreadable).
@@ -93,10 +109,11 @@ Output runOnStore(const Command& command, Store& store) {
 
     switch (command.verb) {
         case Command::Verb::List:
+            if (!command.query.empty()) return listMatches(command, *library, store);
             if (!command.json) return {0, listText(*library), ""};
             return {0, stored ? read.bytes : "[]", ""};
         case Command::Verb::Run:
-            return runLink(command, *library, store);
+            return runEntry(command, *library, store);
         case Command::Verb::Export: {
             if (auto refused = exportRefused(command, store.files)) return *refused;
             const auto bytes = encodeLibrary(*library);

@@ -1,6 +1,5 @@
 // Which links ran when, kept for the find box's ranking.
 #include <chrono>
-#include <set>
 
 #include "app/app_delegate.h"
 
@@ -46,13 +45,13 @@ void AppDelegate::sendLaunchScores() {
                                 scriptLiteral(scores) + ")");
 }
 
-void AppDelegate::linkStarted(const std::string& linkId) {
+void AppDelegate::linkStarted(const std::string& linkId) { launchStarted(linkId); }
+
+void AppDelegate::launchStarted(const std::string& key) {
     if (historyWritable_) {
-        launchHistory_.record(linkId, secondsNow());
-        std::set<std::string> linkIds;
-        for (const LinkGroup& group : groups)
-            for (const auto& link : group.links) linkIds.insert(link.id);
-        launchHistory_.keepOnly(linkIds);
+        launchHistory_.record(key, secondsNow());
+        // Until the applications are known, none of their runs is dropped.
+        if (applications_) launchHistory_.keepOnly(historyKeys(groups, *applications_));
         historySaves_.save([this] {
             return [text = launchHistory_.encode()] { return platform::Encoded{text, ""}; };
         });

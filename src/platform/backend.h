@@ -34,6 +34,7 @@ struct StoreServices {
     Preferences& preferences;
     Files& files;
     Launcher& launcher;
+    AppIndex& appIndex;
     HostInfo host;
 };
 

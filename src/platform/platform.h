@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/app_index.h"
 #include "platform/application.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -48,6 +49,7 @@ struct Platform {
     StatusBar& statusBar;
     KeyMonitors& keyMonitors;
     LoginItem& loginItem;
+    AppIndex& appIndex;
     HostInfo host;
 };
 

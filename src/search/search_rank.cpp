@@ -1,6 +1,8 @@
 #include "search/search_rank.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 #include "search/fold_table.h"
 
@@ -118,8 +120,48 @@ std::vector<std::u32string> splitWords(const std::u32string& folded) {
 
 std::vector<std::u32string> queryWords(std::string_view query) { return splitWords(fold(query)); }
 
-std::vector<Hit> rankLinks(std::string_view query, const Library& library,
-                           const std::map<std::string, double>& launchScores) {
+namespace {
+
+struct Scored {
+    int top = -1;
+    int sum = 0;
+};
+
+// Every word must match some field; each counts its best field's strength
+// * 4 + quality. `fields` pairs each field with its strength.
+std::optional<Scored> scoreEntry(const std::vector<std::u32string>& words,
+                                 std::initializer_list<std::pair<int, const Field*>> fields) {
+    Scored scored;
+    for (const auto& t : words) {
+        int best = 0;
+        for (const auto& [strength, field] : fields) {
+            if (const int q = wordQuality(t, *field)) {
+                best = std::max(best, strength * 4 + q);
+                scored.top = std::max(scored.top, strength);
+            }
+        }
+        if (!best) return std::nullopt;
+        scored.sum += best;
+    }
+    return scored;
+}
+
+double scoreOf(const std::map<std::string, double>& launchScores, const std::string& key) {
+    const auto found = launchScores.find(key);
+    return found == launchScores.end() ? 0.0 : found->second;
+}
+
+std::string keywordText(const std::vector<std::string>& keywords) {
+    std::string text;
+    for (const auto& keyword : keywords) text += (text.empty() ? "" : " ") + keyword;
+    return text;
+}
+
+}  // namespace
+
+std::vector<Hit> rankEntries(std::string_view query, const Library& library,
+                             const std::vector<platform::InstalledApp>& apps,
+                             const std::map<std::string, double>& launchScores) {
     const auto words = queryWords(query);
     std::vector<Hit> hits;
     if (words.empty()) return hits;
@@ -127,30 +169,19 @@ std::vector<Hit> rankLinks(std::string_view query, const Library& library,
     for (const LinkGroup& group : library) {
         const Field groupField = fieldOf(group.title);
         for (const auto& link : group.links) {
-            const Field fields[3] = {fieldOf(link.title), groupField, fieldOf(link.payload)};
-            int top = -1, sum = 0;
-            bool all = true;
-            for (const auto& t : words) {
-                int best = 0;
-                for (int fi = 0; fi < 3; ++fi) {
-                    if (const int q = wordQuality(t, fields[fi])) {
-                        best = std::max(best, (2 - fi) * 4 + q);
-                        top = std::max(top, 2 - fi);
-                    }
-                }
-                if (!best) {
-                    all = false;
-                    break;
-                }
-                sum += best;
-            }
-            if (all) {
-                const auto score = launchScores.find(link.id);
-                hits.push_back({&group, &link, top, sum,
-                                score == launchScores.end() ? 0.0 : score->second, order});
-            }
+            const Field title = fieldOf(link.title), payload = fieldOf(link.payload);
+            if (const auto s = scoreEntry(words, {{2, &title}, {1, &groupField}, {0, &payload}}))
+                hits.push_back({&group, &link, nullptr, s->top, s->sum, scoreOf(launchScores, link.id), order});
             ++order;
         }
+    }
+    for (const auto& app : apps) {
+        const Field name = fieldOf(app.name), generic = fieldOf(app.generic),
+                    keywords = fieldOf(keywordText(app.keywords)), exec = fieldOf(app.exec);
+        if (const auto s = scoreEntry(words, {{2, &name}, {1, &generic}, {1, &keywords}, {0, &exec}}))
+            hits.push_back({nullptr, nullptr, &app, s->top, s->sum,
+                            scoreOf(launchScores, "app:" + app.id), order});  // its launch history key
+        ++order;
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.top != b.top) return a.top > b.top;
@@ -161,8 +192,18 @@ std::vector<Hit> rankLinks(std::string_view query, const Library& library,
     return hits;
 }
 
+std::vector<Hit> rankLinks(std::string_view query, const Library& library,
+                           const std::map<std::string, double>& launchScores) {
+    return rankEntries(query, library, {}, launchScores);
+}
+
 bool isExactTitle(const std::vector<std::u32string>& words, const QuickLink& link) {
     return !words.empty() && splitWords(fold(link.title)) == words;
+}
+
+bool isExactTitle(const std::vector<std::u32string>& words, const Hit& hit) {
+    if (hit.link) return isExactTitle(words, *hit.link);
+    return hit.app && !words.empty() && splitWords(fold(hit.app->name)) == words;
 }
 
 }  // namespace vantarel::search

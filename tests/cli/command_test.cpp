@@ -41,6 +41,15 @@ TEST(SearchRank, AgreesWithTheBoardOnTheSharedCases) {
             ids.push_back(hit.link->id);
         EXPECT_EQ(ids, c["ids"].get<std::vector<std::string>>()) << c["query"];
     }
+    std::vector<platform::InstalledApp> apps;
+    for (const auto& a : fixture["applications"])
+        apps.push_back({a["id"], a["name"], a["generic"], a["keywords"], a["exec"]});
+    for (const auto& c : fixture["entryCases"]) {
+        std::vector<std::string> ids;
+        for (const auto& hit : search::rankEntries(c["query"].get<std::string>(), library, apps, scores))
+            ids.push_back(hit.link ? hit.link->id : hit.app->id);
+        EXPECT_EQ(ids, c["ids"].get<std::vector<std::string>>()) << "with applications: " << c["query"];
+    }
 }
 
 TEST(SearchRank, FoldTakesMarksAndCaseAway) {
@@ -65,6 +74,9 @@ TEST(CommandParse, UsageErrorsAndWhatIsRead) {
     for (const auto& c : std::vector<Case>{{"list", -1},
                                            {"list --json", -1},
                                            {"list --yaml", cli::kUsage},
+                                           {"list web mail", -1},
+                                           {"list -- --x", -1},
+                                           {"list --json web", cli::kUsage},
                                            {"run", cli::kUsage},
                                            {"run -- -x", -1},
                                            {"export", cli::kUsage},
@@ -146,7 +158,7 @@ TEST_F(StoredCommandTest, TableOfInvocations) {
     const std::vector<Case> cases{
         {"list", sampleLibrary(), 0, "Alpha\n  One", "", 2, 0},
         {"run two", sampleLibrary(), 0, "Started \u201CTwo\u201D", "", 2, 1},
-        {"run zzz", sampleLibrary(), 1, "", "no link matches", 2, 0},
+        {"run zzz", sampleLibrary(), 1, "", "no link or application matches", 2, 0},
         {"run one", twoAs, 0, "Started \u201COne\u201D", "", 2, 1},
         {"import " + dir.file("backup.json") + " --merge", sampleLibrary(), 0, "Added 1 group", "", 3, 0},
         {"import " + dir.file("backup.json") + " --replace", sampleLibrary(), 0,
@@ -230,6 +242,35 @@ TEST_F(StoredCommandTest, EqualMatchesWithoutAnExactTitleAreListedAndNothingRuns
                      ->empty());
 }
 
+// Installed applications rank among the links, as in the find box.
+TEST_F(StoredCommandTest, RunAndListRankApplicationsToo) {
+    store(sampleLibrary());
+    const std::vector<platform::InstalledApp> apps{
+        {"org.example.Calc.desktop", "Calculator", "Arithmetic", {"math", "sum"}, "calc"},
+        {"org.example.Twine.desktop", "Twine", "", {}, "twine"}};
+    auto withApps = [&](const std::string& line) {
+        cli::Store s{preferences, files, launcher, {}, 1'700'000'000};
+        s.applications = [&] { return apps; };
+        return cli::runOnStore(std::get<cli::Command>(cli::parseCommand(words(line))), s);
+    };
+    EXPECT_EQ(withApps("list math").out, "Calculator\tApplication\tApp\torg.example.Calc\n");
+    EXPECT_EQ(withApps("list tw").out, "Two\tAlpha\tShell\techo 2\nTwine\tApplication\tApp\torg.example.Twine\n")
+        << "equal matches: links first";
+    const auto out = withApps("run arith");
+    EXPECT_EQ(out.out, "Started \u201CCalculator\u201D\n") << out.err;
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].steps.at(0).target, "org.example.Calc") << "as an App link starts it";
+    const auto history =
+        LaunchHistory::decode(std::get<fake::Bytes>(preferences.values.at(kLaunchHistoryKey)).value);
+    ASSERT_TRUE(history);
+    EXPECT_GT(history->score("app:org.example.Calc.desktop", 1'700'000'000), 0);
+    EXPECT_EQ(withApps("run twine").out, "Started \u201CTwine\u201D\n");
+    EXPECT_GT(LaunchHistory::decode(std::get<fake::Bytes>(preferences.values.at(kLaunchHistoryKey)).value)
+                  ->score("app:org.example.Calc.desktop", 1'700'000'000),
+              0)
+        << "an application's runs are kept while it is installed";
+}
+
 TEST_F(StoredCommandTest, ReplaceKeepsTheOldLibraryAsideAndSaysWhere) {
     store(sampleLibrary());
     const std::string old = std::get<fake::Bytes>(preferences.values.at(kLibraryKey)).value;
@@ -280,6 +321,15 @@ TEST_F(RunningCommandTest, AChangeIsDrawnSavedAndUndoable) {
     EXPECT_GT(pagesLoaded(), pages) << "the board shows the change at once";
     app->undo();
     EXPECT_EQ(app->groups, sampleLibrary());
+}
+
+TEST_F(RunningCommandTest, BeforeTheIndexAnswersApplicationsAreReadOnTheSpot) {
+    fp.appIndex.apps = {{"org.example.Calc.desktop", "Calculator", "", {}, "calc"}};
+    EXPECT_EQ(run("run calculator").out, "Started \u201CCalculator\u201D\n");
+    EXPECT_EQ(fp.appIndex.reads, 1);
+    fp.appIndex.install(fp.appIndex.apps);
+    EXPECT_EQ(run("list calc").out, "Calculator\tApplication\tApp\torg.example.Calc\n");
+    EXPECT_EQ(fp.appIndex.reads, 1) << "the index's own list once it has answered";
 }
 
 TEST_F(RunningCommandTest, RunStartsTheBestMatchAndListShowsTheBoard) {

@@ -100,7 +100,7 @@ class CommandLineStoreTest(ProgramCase, FilesWhereTyped):
         cases = [
             (("list",), 0, "Touch file", 1),
             (("run", "touch"), 0, "Started \u201cTouch file\u201d", 1),
-            (("run", "nothing", "like", "it"), 1, "no link matches", 1),
+            (("run", "nothing", "like", "it"), 1, "no link or application matches", 1),
             (("run", "mail"), 2, "Mail home", 1),
             (("export", out), 0, "Exported 1 group", 1),
             (("import", os.path.join(self.scratch, "broken.json"), "--merge"), 1,
@@ -206,7 +206,7 @@ class CommandLineRunningTest(ProgramCase, FilesWhereTyped):
         # The running program's answer and status reach this terminal.
         code, output = program.run_again("run", "zzz")
         self.assertEqual(code, 1)
-        self.assertIn("no link matches", output)
+        self.assertIn("no link or application matches", output)
         self.assertIsNone(program.process.poll())
 
     def test_toggle_and_show_still_reach_the_running_window(self):

@@ -3,13 +3,16 @@
 // case is ranked twice: on a fresh index, and on one index kept while every
 // case before it was typed letter by letter and taken back again, as the
 // find box keeps it, so scores kept from earlier keystrokes cannot leak.
-// node rank_agree.mjs <search-rank.js> <rank_cases.json>
+// The entry cases rank links and installed applications together
+// (search-apps.js).
+// node rank_agree.mjs <search-rank.js> <search-apps.js> <rank_cases.json>
 import { readFileSync } from 'node:fs';
 
-const [source, casesFile] = process.argv.slice(2);
+const [source, appsSource, casesFile] = process.argv.slice(2);
 const str = (v) => (v == null ? '' : String(v));
-const { rankLinks, rankIndex, searchIndex } = new Function('str',
-  `${readFileSync(source, 'utf8')}; return { rankLinks, rankIndex, searchIndex };`)(str);
+const { rankLinks, rankIndex, searchIndex, rankEntries } = new Function('str',
+  `${readFileSync(source, 'utf8')}\n${readFileSync(appsSource, 'utf8')};
+  return { rankLinks, rankIndex, searchIndex, rankEntries };`)(str);
 const fixture = JSON.parse(readFileSync(casesFile, 'utf8'));
 const launchScore = (id) => fixture.launchScores[id] || 0;
 
@@ -39,6 +42,14 @@ for (const c of fixture.cases) {
   const drift = walk([...prefixes(c.query), ...prefixes(c.query).reverse().slice(1)]);
   if (drift) { console.log(`typing and taking back "${c.query}": ${drift}`); failed++; }
 }
+const entryId = (e) => (e.app ? e.app.id : e.link.id);
+for (const c of fixture.entryCases) {
+  const got = rankEntries(c.query, fixture.library, fixture.applications, launchScore).map(entryId);
+  if (JSON.stringify(got) !== JSON.stringify(c.ids)) {
+    console.log(`"${c.query}" with applications: page ranks ${JSON.stringify(got)}, fixture says ${JSON.stringify(c.ids)}`);
+    failed++;
+  }
+}
 // The board changes under a kept index: a link moves to another group, a
 // group is renamed. Every case must rank as on a fresh index again.
 const lib = fixture.library;
@@ -48,5 +59,5 @@ for (const c of fixture.cases) {
   const drift = walk(prefixes(c.query));
   if (drift) { console.log(`after the board changed, "${c.query}": ${drift}`); failed++; }
 }
-console.log(`${fixture.cases.length} cases, ${failed} failures`);
+console.log(`${fixture.cases.length + fixture.entryCases.length} cases, ${failed} failures`);
 process.exit(failed ? 1 : 0);

@@ -390,4 +390,9 @@ int FakeMainQueue::drain() {
     return ran;
 }
 
+void FakeAppIndex::install(std::vector<platform::InstalledApp> now) {
+    apps = std::move(now);
+    if (changed_) changed_(apps);
+}
+
 }  // namespace vantarel::fake

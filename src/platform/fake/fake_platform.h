@@ -366,6 +366,28 @@ public:
     void writeLine(const std::string& line) override { lines.push_back(line); }
 };
 
+// Installed applications the test sets. A watch answers only when the test
+// says so, as the real index answers later from its thread: `install`
+// changes the list and, once watched, tells the watcher at once.
+class FakeAppIndex : public platform::AppIndex {
+public:
+    std::vector<platform::InstalledApp> apps;
+    int watches = 0;
+    int reads = 0;
+    void watch(std::function<void(std::vector<platform::InstalledApp>)> changed) override {
+        ++watches;
+        changed_ = std::move(changed);
+    }
+    std::vector<platform::InstalledApp> readNow() override {
+        ++reads;
+        return apps;
+    }
+    void install(std::vector<platform::InstalledApp> now);
+
+private:
+    std::function<void(std::vector<platform::InstalledApp>)> changed_;
+};
+
 // All of the above, wired into one platform::Platform.
 struct FakePlatform {
     FakeApplication application;
@@ -382,10 +404,11 @@ struct FakePlatform {
     FakeStatusBar statusBar;
     FakeKeyMonitors keyMonitors;
     FakeLoginItem loginItem;
+    FakeAppIndex appIndex;
     platform::Platform platform{application,   mainQueue,     console,   preferences,
                                 resources,     windows,       modal,     launcher,
                                 healthChecker, notifications, files,     statusBar,
-                                keyMonitors,   loginItem,
+                                keyMonitors,   loginItem,     appIndex,
                                 platform::HostInfo{platform::HostInfo::Kind::Linux,
                                                    "/home/tester", "/bin/bash", ""}};
 };

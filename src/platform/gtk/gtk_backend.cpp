@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_app_index.h"
 #include "platform/gtk/gtk_command_line.h"
 #include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_files.h"
@@ -74,7 +75,7 @@ struct Backend {
           platform{application,   mainQueue, console,    preferences, resources,
                    windows,       modal,     launcher,   healthChecker,
                    notifications, files,     *statusBar, keys,        *loginItem,
-                   gtk::linuxHostInfo()} {}
+                   appIndex,      gtk::linuxHostInfo()} {}
 
     static std::string executablePath() {
         char* path = g_file_read_link("/proc/self/exe", nullptr);
@@ -93,6 +94,7 @@ struct Backend {
     gtk::GtkHealthChecker healthChecker;
     gtk::GtkNotifications notifications;
     gtk::GtkFiles files;
+    gtk::GtkAppIndex appIndex;
     std::unique_ptr<StatusBar> statusBar;
     std::unique_ptr<LoginItem> loginItem;
     Platform platform;
@@ -220,7 +222,8 @@ constexpr const char* kCommandsHelp =
     "Commands, run by the running program when there is one; a relative FILE is\n"
     "taken from the folder the command is typed in:\n"
     "  list [--json]                  the groups and links, in board order\n"
-    "  run QUERY...                   start the link the board's find box ranks first\n"
+    "  list QUERY...                  the links and applications found, best first\n"
+    "  run QUERY...                   start the link or application ranked first\n"
     "  export FILE [--force]          write a backup of the library (over a file that\n"
     "                                 is not one only with --force)\n"
     "  import FILE --merge|--replace  add a backup's groups, or replace the library\n";

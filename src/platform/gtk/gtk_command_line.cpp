@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_app_index.h"
 #include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_launcher.h"
 #include "platform/gtk/gtk_preferences.h"
@@ -86,7 +87,8 @@ gint onCommand(GApplication* app, GApplicationCommandLine* commandLine, gpointer
         FilePreferences preferences(defaultPreferencesFolder());
         GtkFiles files;
         GtkLauncher launcher;
-        platform::StoreServices store{preferences, files, launcher, linuxHostInfo()};
+        GtkAppIndex apps;
+        platform::StoreServices store{preferences, files, launcher, apps, linuxHostInfo()};
         const platform::CommandOrigin origin = originOf(commandLine, waiting);
         waiting.reset();
         result = local->delegate->storeCommand(commandWords(commandLine), origin, store);
