@@ -184,7 +184,10 @@
       make = () => linkDrag(g, l, row);
     } else if (t.closest('.group-header') && !t.closest('button')) make = () => groupDrag(g, el);
     else return;
-    if (t.closest('.resize-handle')) e.preventDefault();
+    // A press that is not a link's stays out of the engine's own text
+    // selection and drag detection, which look through the board's text at
+    // each pointer move.
+    if (!t.closest('.link')) e.preventDefault();
     pending = {
       id: e.pointerId, make, node: t.closest('.resize-handle, .link, .group-header'),
       start: { x: e.clientX, y: e.clientY },
@@ -241,6 +244,9 @@
   const onCancel = (e) => { if (pending && e.pointerId === pending.id) end(false, null); };
 
   board.addEventListener('pointerdown', onDown);
+  // A link's press keeps its default (it focuses the row); once it is a
+  // drag, its moves skip the same selection work.
+  window.addEventListener('mousemove', (e) => { if (gesture) e.preventDefault(); }, true);
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape' && gesture) { e.preventDefault(); end(false, null); }
   });
