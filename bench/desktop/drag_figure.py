@@ -14,7 +14,8 @@ drag, so the figures are paired; the ratios are medians of the per-round
 ratios of medians. The program runs pinned (taskset --cpus), this script
 and drag_watch on --driver-cpu. In the program's page, a probe also times
 each pointermove from the event to the handler and the rendering update
-after the frame's callbacks (a message posted from requestAnimationFrame).
+after the frame's callbacks (a message posted from requestAnimationFrame),
+and each pointerup to the end of the next frame's update.
 --perf also records the web process (perf, cpu-clock) through the drags of
 the largest size, and prints its top symbols.
 Run on its own Xvfb and D-Bus session (run-figures.sh --only drag does).
@@ -50,16 +51,21 @@ HEADER = """(() => {
 # Page-side timings of each pointermove: event to handler, and the rendering
 # update that follows the frame's callbacks.
 PROBE = """(() => {
-  const log = window.__drag = { input: [], update: [] };
+  const log = window.__drag = { input: [], update: [], up: [] };
+  // a message, not a timeout: nested timeouts are held back 4 ms
+  const after = (into, from) => {
+    const c = new MessageChannel();
+    c.port1.onmessage = () => into.push(performance.now() - from);
+    c.port2.postMessage(0);
+  };
   window.addEventListener('pointermove', (e) => {
     log.input.push(performance.now() - e.timeStamp);
-    requestAnimationFrame(() => {
-      const a = performance.now();
-      // a message, not a timeout: nested timeouts are held back 4 ms
-      const c = new MessageChannel();
-      c.port1.onmessage = () => log.update.push(performance.now() - a);
-      c.port2.postMessage(0);
-    });
+    requestAnimationFrame(() => after(log.update, performance.now()));
+  }, true);
+  // the handler's own work and the next frame's update
+  window.addEventListener('pointerup', () => {
+    const at = performance.now();
+    requestAnimationFrame(() => after(log.up, at));
   }, true);
   return true;
 })()"""
@@ -209,6 +215,10 @@ def main():
     parser.add_argument("--drag-watch", required=True)
     parser.add_argument("--write-library", required=True)
     parser.add_argument("--sizes", default="16,1000,10000")
+    parser.add_argument("--templates", action="append",
+                        help="folder with main.html and the dialogs; given more than once, the"
+                        " folders take turns in each round (default: the built ones beside the"
+                        " program)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--drags", type=int, default=4, help="drags per round, 10 moves each")
     parser.add_argument("--settle", type=float, default=3.0)
@@ -219,26 +229,27 @@ def main():
     os.sched_setaffinity(0, {int(c) for c in args.driver_cpu.split(",")})
     scratch = tempfile.mkdtemp(prefix="vantarel-drag-")
     sizes = [int(s) for s in args.sizes.split(",")]
-    names = [*sizes, "floor"]
+    pages = args.templates or [template_folder(
+        os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)]
+    names = [(page, size) for page in pages for size in sizes] + [(None, "floor")]
     load_before = os.getloadavg()
     results = {name: [] for name in names}
     try:
-        templates = template_folder(
-            os.path.join(os.path.dirname(os.path.abspath(args.program)), "resources"), scratch)
         libraries = {}
         for size in sizes:
             libraries[size] = os.path.join(scratch, f"{size}.json")
             marked_library(args.write_library, size, libraries[size])
         for r in range(args.rounds):
             order = names[r % len(names):] + names[:r % len(names)]
-            for name in order:
-                if name == "floor":
-                    results[name].append(floor_round(args, args.drags))
-                else:
-                    perf = args.perf if args.perf and name == max(sizes) and r == 0 else None
-                    results[name].append(program_round(
-                        args, templates, libraries[name], os.path.join(scratch, f"r{r}-{name}"),
-                        args.drags, perf))
+            for page, size in order:
+                if size == "floor":
+                    results[page, size].append(floor_round(args, args.drags))
+                    continue
+                perf = (args.perf if args.perf and size == max(sizes) and r == 0
+                        and page == pages[-1] else None)
+                results[page, size].append(program_round(
+                    args, page, libraries[size],
+                    os.path.join(scratch, f"r{r}-{pages.index(page)}-{size}"), args.drags, perf))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     load_after = os.getloadavg()
@@ -246,17 +257,6 @@ def main():
           f" x 10 moves; program on CPUs {args.cpus}; load average before"
           f" {' '.join(f'{x:.2f}' for x in load_before)}, after"
           f" {' '.join(f'{x:.2f}' for x in load_after)}")
-    print(f"{'':8} {'each move -> drawn ms':>28} {'mouse-up -> drawn ms':>28}"
-          f" {'lost':>5} {'page: input ms':>22} {'page: update ms':>22}")
-    for name in names:
-        moves = [m for rnd in results[name] for m in rnd[0]]
-        ups = [u for rnd in results[name] for u in rnd[1]]
-        lost = sum(v is None for v in moves + ups)
-        pages = [rnd[2] for rnd in results[name] if rnd[2]]
-        inputs = [v for p in pages for v in p["input"]]
-        updates = [v for p in pages for v in p["update"]]
-        print(f"{str(name):8} {spread(moves):>28} {spread(ups):>28} {lost:5}"
-              f" {spread(inputs) if pages else '-':>22} {spread(updates) if pages else '-':>22}")
 
     def ratio(name, base, which):
         per = []
@@ -267,9 +267,29 @@ def main():
                 per.append(statistics.median(va) / statistics.median(vb))
         return f"{statistics.median(per):.2f}x ({min(per):.2f}..{max(per):.2f})" if per else "-"
 
-    base = sizes[0]
-    for name in [*sizes[1:], "floor"]:
-        print(f"{name} / {base} links, paired: move {ratio(name, base, 0)}, up {ratio(name, base, 1)}")
+    for page in [*pages, None]:
+        if page:
+            print(f"templates {page}")
+        print(f"{'':8} {'each move -> drawn ms':>28} {'mouse-up -> drawn ms':>28}"
+              f" {'lost':>5} {'page: input ms':>22} {'page: update ms':>22} {'page: up ms':>22}")
+        for name in [n for n in names if n[0] == page]:
+            moves = [m for rnd in results[name] for m in rnd[0]]
+            ups = [u for rnd in results[name] for u in rnd[1]]
+            lost = sum(v is None for v in moves + ups)
+            probes = [rnd[2] for rnd in results[name] if rnd[2]]
+            inputs = [v for p in probes for v in p["input"]]
+            updates = [v for p in probes for v in p["update"]]
+            page_ups = [v for p in probes for v in p["up"]]
+            print(f"{str(name[1]):8} {spread(moves):>28} {spread(ups):>28} {lost:5}"
+                  f" {spread(inputs) if probes else '-':>22} {spread(updates) if probes else '-':>22}"
+                  f" {spread(page_ups) if probes else '-':>22}")
+        base = (page, sizes[0])
+        for name in [n for n in names if n[0] == page and n != base] if page else []:
+            print(f"{name[1]} / {sizes[0]} links, paired: move {ratio(name, base, 0)},"
+                  f" up {ratio(name, base, 1)}")
+        if page:
+            print(f"floor / {sizes[0]} links, paired: move {ratio((None, 'floor'), base, 0)},"
+                  f" up {ratio((None, 'floor'), base, 1)}")
     if args.perf:
         print(f"web process at {max(sizes)} links, perf cpu-clock, top symbols:")
         print(perf_report(args.perf))
