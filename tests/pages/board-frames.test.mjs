@@ -110,6 +110,16 @@ const cases = [
     assert.ok(Math.abs(msgs[0].x - (220 + 250.6)) <= 1 && Math.abs(msgs[0].y - (300 + 120.2)) <= 1, JSON.stringify(msgs[0]));
     assert.equal(await el.evaluate((n) => getComputedStyle(n).willChange), 'auto', 'the layer goes with the drag');
   }],
+  ['shells are built as a scroll or a wider window brings them near, and only those', async ({ page }) => {
+    const built = () => page.evaluate(() => [...document.querySelectorAll('.group')].map((g, i) => (g.querySelector('.group-header') ? i : -1)).filter((i) => i >= 0));
+    const before = await built();
+    assert.ok(!before.includes(8) && !before.includes(180), `${before}`);
+    await page.setViewportSize({ width: 1600, height: 650 });
+    await page.locator('.group').nth(8).locator('.group-header').waitFor();
+    await page.evaluate(() => { document.getElementById('scroller').scrollTop = 2400; });
+    await page.locator('.group').nth(180).locator('.link').first().waitFor();
+    assert.ok(!(await built()).includes(19), 'a group far to the right stays a shell');
+  }],
 ];
 
 describe('a board bigger than its view', () => {
