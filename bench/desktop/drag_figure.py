@@ -16,8 +16,9 @@ and drag_watch on --driver-cpu. In the program's page, a probe also times
 each pointermove from the event to the handler and the rendering update
 after the frame's callbacks (a message posted from requestAnimationFrame),
 and each pointerup to the end of the next frame's update.
---perf also records the web process (perf, cpu-clock) through the drags of
-the largest size, and prints its top symbols.
+--perf FILE also records the web process (perf, cpu-clock) through the
+drags of the largest size in the first round, one FILE.<n> per page folder,
+and prints where its time went by library and the top symbols.
 Run on its own Xvfb and D-Bus session (run-figures.sh --only drag does).
 """
 
@@ -133,10 +134,16 @@ def marked_library(write_library, size, path):
 
 
 def perf_report(data):
-    out = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
-                          "--sort", "dso,sym", "--percent-limit", "1.5"],
-                         capture_output=True, text=True).stdout
-    return "\n".join(line for line in out.splitlines() if line and not line.startswith("#"))
+    """Shares by library, then the symbols above 1.5%, and the sample count."""
+    def report(*extra):
+        out = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "-g", "none",
+                              *extra], capture_output=True, text=True).stdout
+        return [line for line in out.splitlines() if line and not line.startswith("#")]
+    samples = [line for line in subprocess.run(
+        ["perf", "report", "-i", data, "--stdio"], capture_output=True, text=True).stdout.splitlines()
+        if line.startswith("# Samples")]
+    return "\n".join([*samples[:1], *report("--sort", "dso", "--percent-limit", "0.5"),
+                      *report("--sort", "dso,sym", "--percent-limit", "1.5")])
 
 
 def program_round(args, templates, library, scratch, drags, perf=None):
@@ -245,8 +252,8 @@ def main():
                 if size == "floor":
                     results[page, size].append(floor_round(args, args.drags))
                     continue
-                perf = (args.perf if args.perf and size == max(sizes) and r == 0
-                        and page == pages[-1] else None)
+                perf = (f"{args.perf}.{pages.index(page)}" if args.perf and size == max(sizes)
+                        and r == 0 else None)
                 results[page, size].append(program_round(
                     args, page, libraries[size],
                     os.path.join(scratch, f"r{r}-{pages.index(page)}-{size}"), args.drags, perf))
@@ -290,9 +297,10 @@ def main():
         if page:
             print(f"floor / {sizes[0]} links, paired: move {ratio((None, 'floor'), base, 0)},"
                   f" up {ratio((None, 'floor'), base, 1)}")
-    if args.perf:
-        print(f"web process at {max(sizes)} links, perf cpu-clock, top symbols:")
-        print(perf_report(args.perf))
+    for index, page in enumerate(pages if args.perf else []):
+        print(f"web process at {max(sizes)} links through {args.drags} drags, templates {page},"
+              f" perf cpu-clock:")
+        print(perf_report(f"{args.perf}.{index}"))
 
 
 if __name__ == "__main__":
