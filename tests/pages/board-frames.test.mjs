@@ -75,31 +75,33 @@ const cases = [
     }
     assert.deepEqual(left, []);
   }],
-  ['a drag posts one moveGroup in whole numbers and, while it moves, changes only the dragged group\'s place', async ({ page, posted }) => {
+  ['a drag posts one moveGroup in whole numbers and changes nothing but the dragged group and the drag cover', async ({ page, posted }) => {
     const el = page.locator('.group').nth(21);
     const b = await el.locator('.group-title').boundingBox();
     const from = { x: b.x + 10.3, y: b.y + 5.6 };
     await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(from.x + 10, from.y + 4);
     await frames(page);
-    // From here on, every change to the document is recorded.
+    // From the press on, every change to the document is recorded.
     await page.evaluate(() => {
       const dragged = document.querySelectorAll('.group')[21];
       window.__changes = [];
       window.__watch = new MutationObserver((records) => {
         for (const r of records) {
-          window.__changes.push(r.target === dragged ? `dragged ${r.type} ${r.attributeName}`
-            : `${r.target.className || r.target.nodeName} ${r.type} ${r.attributeName}`);
+          const who = r.target === dragged ? 'dragged' : r.target.classList && r.target.classList.contains('drag-cover') ? 'cover'
+            : r.target.className || r.target.nodeName;
+          window.__changes.push(`${who} ${r.type} ${r.attributeName}`);
         }
       });
       window.__watch.observe(document, { subtree: true, attributes: true, childList: true, characterData: true });
     });
+    await page.mouse.down();
+    await page.mouse.move(from.x + 10, from.y + 4);
+    await frames(page);
     assert.equal(await el.evaluate((n) => getComputedStyle(n).willChange), 'transform', 'its own layer while dragged');
     await page.mouse.move(from.x + 250.6, from.y + 120.2, { steps: 12 });
     await frames(page);
-    const changes = await page.evaluate(() => { window.__watch.takeRecords(); return [...new Set(window.__changes)]; });
-    assert.deepEqual(changes, ['dragged attributes style']);
+    const changes = await page.evaluate(() => { window.__watch.takeRecords(); return [...new Set(window.__changes)].sort(); });
+    assert.deepEqual(changes, ['cover attributes class', 'dragged attributes class', 'dragged attributes style']);
     assert.deepEqual(await posted(), [], 'nothing is posted while the pointer moves');
     await page.mouse.up();
     const msgs = await posted();
