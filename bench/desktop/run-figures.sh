@@ -3,8 +3,9 @@
 # its own virtual screen and D-Bus session, under openbox where a window is
 # shown:
 #   start     start to first paint on screen beside the floor (start_figure.py),
-#             then the board at 16, 1,000, 10,000 and 50,000 links
-#             (board_paint_figure.py), both with the same on-screen end point
+#             then the board at 16, 1,000, 10,000 and 50,000 links with the
+#             floor in each round (board_paint_figure.py), both with the same
+#             on-screen end point, pinned to CPUs 2 and 3
 #   save      main-loop stalls through 100 drags at each size (save_stall_figure.py)
 #             and the writes through the real file store (save_figures)
 #   dialogs   memory through 200 dialogs (dialog_memory_figure.py)
@@ -19,8 +20,10 @@
 #             its portal), sway headless and X11 under openbox, pinned to two
 #             cores (desktop_shortcut_figure.py)
 #   find      the find box on a 10,000-link board in chromium and in the program
-#   drag      the layout a group and a link drag cost on a 10,000-link board in
-#             chromium (bench/pages/drag_layout_figure.mjs)
+#   drag      a real pointer drag of a group at 16, 1,000 and 10,000 links beside
+#             the floor's drag, each move and the release timed on the screen
+#             (drag_figure.py, pinned); then, as a page-level diagnostic only,
+#             the layout a drag costs in chromium (bench/pages/drag_layout_figure.mjs)
 # The load average is printed with each: other work on the machine shows in
 # the figures.
 # run-figures.sh [--only start|save|dialogs|rest|toggle|interactions|shortcut|health|wayland|desktops|find|drag]
@@ -40,7 +43,7 @@ done
 cmake -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTAREL_PLATFORM=gtk -DVANTAREL_BUILD_BENCH=ON \
   -DVANTAREL_TEST_HOOKS=ON >/dev/null
 cmake --build "$build" -j2 --target vantarel vantarel_board webkit_floor map_watch paint_watch \
-  write_library health_figures save_figures
+  drag_watch write_library health_figures save_figures
 # Both take WebKit's shared-memory renderer, as the program does without a GPU.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1 PYTHONDONTWRITEBYTECODE=1
 bin=$build/bench/desktop
@@ -60,9 +63,10 @@ on_desktop() {
 if [ -z "$only" ] || [ "$only" = start ]; then
   loadavg "the start figures"
   on_screen bench/desktop/start_figure.py --program "$exe" --floor "$bin/webkit_floor" \
-    --paint-watch "$bin/paint_watch" --write-library "$bin/write_library" "${runs[@]}"
+    --paint-watch "$bin/paint_watch" --write-library "$bin/write_library" --cpus 2,3 "${runs[@]}"
   on_desktop bench/desktop/board_paint_figure.py --program "$exe" --paint-watch "$bin/paint_watch" \
-    --write-library "$bin/write_library" --sizes 16,1000,10000,50000 "${runs[@]}"
+    --write-library "$bin/write_library" --sizes 16,1000,10000,50000 --floor "$bin/webkit_floor" \
+    --cpus 2,3 "${runs[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = save ]; then
   loadavg "the save figures"
@@ -147,6 +151,9 @@ if [ -z "$only" ] || [ "$only" = drag ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)
   drag_rounds=()
   [ ${#runs[@]} -gt 0 ] && drag_rounds=(--rounds "${runs[1]}")
-  loadavg "the drag layout figure in chromium"
+  loadavg "the drag figure"
+  on_screen bench/desktop/drag_figure.py --program "$exe" --floor "$bin/webkit_floor" \
+    --drag-watch "$bin/drag_watch" --write-library "$bin/write_library" "${drag_rounds[@]}"
+  loadavg "the drag layout figure in chromium (a page-level diagnostic, another engine)"
   node bench/pages/drag_layout_figure.mjs "${drag_rounds[@]}"
 fi

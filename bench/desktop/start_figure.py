@@ -56,8 +56,15 @@ def watched_start(paint_watch, title, command, env, settle):
     return stamps.get("mapped"), stamps.get("painted"), memory
 
 
+def pinned(args, command):
+    """The command on the CPUs of --cpus, when given (taskset)."""
+    cpus = getattr(args, "cpus", None)
+    return ["taskset", "-c", cpus, *command] if cpus else command
+
+
 def run_floor(args, settle):
-    return watched_start(args.paint_watch, FLOOR_WINDOW, [args.floor], dict(os.environ), settle)
+    return watched_start(args.paint_watch, FLOOR_WINDOW, pinned(args, [args.floor]),
+                         dict(os.environ), settle)
 
 
 def run_program(args, templates, library, settle):
@@ -69,7 +76,8 @@ def run_program(args, templates, library, settle):
         shutil.copy(library, os.path.join(folder, "library.json"))
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
                    HOME=os.path.join(scratch, "home"), VANTAREL_RESOURCES=templates)
-        return watched_start(args.paint_watch, MAIN_WINDOW, [args.program], env, settle)
+        return watched_start(args.paint_watch, MAIN_WINDOW, pinned(args, [args.program]), env,
+                             settle)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -100,6 +108,7 @@ def main():
     parser.add_argument("--window-manager", default="openbox", help="a command, or none")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--cpus", help="run the program and the floor on these CPUs (taskset)")
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="vantarel-start-templates-")
     manager = start_window_manager(args.window_manager)
@@ -125,7 +134,8 @@ def main():
 
     load = " ".join(f"{x:.2f}" for x in os.getloadavg())
     print(f"start -> first paint on screen, 16 links beside the floor; window manager:"
-          f" {args.window_manager}; {args.runs} paired runs; load average after {load}")
+          f" {args.window_manager}; {args.runs} paired runs; CPUs {args.cpus or 'any'};"
+          f" load average after {load}")
     print(f"{'':10} {'start->mapped ms':>26} {'start->painted ms':>26}"
           + "".join(f" {role + ' RSS MiB':>24}" for role in ROLES))
     for name, rows in (("floor", floor), ("vantarel", program)):

@@ -5,6 +5,20 @@
   let gesture = null;
   let frame = 0;
 
+  // One cover over the window carries a gesture's cursor and takes the
+  // pointer's hover: a class on the body would restyle every element of the
+  // board as a drag starts and ends, and the lists under a moving pointer
+  // would show and repaint their scroll bars.
+  const cover = document.createElement('div');
+  cover.className = 'drag-cover';
+  cover.setAttribute('aria-hidden', 'true');
+  document.body.appendChild(cover);
+  function showCover(kind) {
+    cover.classList.toggle('resize', kind === 'resize');
+    cover.classList.add('shown');
+  }
+  const hideCover = () => cover.classList.remove('shown');
+
   function schedule() { if (!frame) frame = requestAnimationFrame(step); }
 
   function step() {
@@ -42,7 +56,7 @@
     let x = x0, y = y0;
     return {
       kind: 'group',
-      begin() { el.classList.add('lifted'); el.style.zIndex = String(++topZ); document.body.classList.add('dragging'); },
+      begin() { el.classList.add('lifted'); el.style.zIndex = String(++topZ); showCover('group'); },
       update() {
         const d = delta();
         x = Math.max(0, Math.round(x0 + d.x));
@@ -51,7 +65,7 @@
       },
       finish(commit) {
         el.classList.remove('lifted');
-        document.body.classList.remove('dragging');
+        hideCover();
         if (commit && (x !== x0 || y !== y0)) sendMoveGroup(g, x, y);
         else placeGroup(g, el);
       },
@@ -63,7 +77,7 @@
     let w = w0, h = h0;
     return {
       kind: 'resize',
-      begin() { el.classList.add('lifted'); el.style.zIndex = String(++topZ); document.body.classList.add('resizing'); },
+      begin() { el.classList.add('lifted'); el.style.zIndex = String(++topZ); showCover('resize'); },
       update() {
         const d = delta();
         w = Math.max(MIN_W, Math.round(w0 + d.x));
@@ -73,7 +87,7 @@
       },
       finish(commit) {
         el.classList.remove('lifted');
-        document.body.classList.remove('resizing');
+        hideCover();
         if (commit && (w !== w0 || h !== h0)) sendResizeGroup(g, w, h);
         else placeGroup(g, el);
       },
@@ -102,12 +116,12 @@
         ghost.setAttribute('aria-hidden', 'true');
         document.body.appendChild(ghost);
         row.classList.add('drag-source');
-        document.body.classList.add('dragging');
+        showCover('link');
       },
       update() {
         const p = gesture.pointer;
         ghost.style.transform = 'translate(' + (p.x - ghost._dx) + 'px,' + (p.y - ghost._dy) + 'px)';
-        const hit = document.elementFromPoint(p.x, p.y);
+        const hit = document.elementsFromPoint(p.x, p.y).find((n) => n !== cover);
         const tel = hit && hit.closest('.group');
         clearTarget();
         target = tel ? tel._group : null;
@@ -138,7 +152,7 @@
         clearTarget();
         if (ghost) ghost.remove();
         row.classList.remove('drag-source');
-        document.body.classList.remove('dragging');
+        hideCover();
         if (!commit || !target || slot < 0) return;
         if (target === g) {
           const newIndex = slot > from ? slot - 1 : slot;
@@ -170,7 +184,10 @@
       make = () => linkDrag(g, l, row);
     } else if (t.closest('.group-header') && !t.closest('button')) make = () => groupDrag(g, el);
     else return;
-    if (t.closest('.resize-handle')) e.preventDefault();
+    // A press that is not a link's stays out of the engine's own text
+    // selection and drag detection, which look through the board's text at
+    // each pointer move.
+    if (!t.closest('.link')) e.preventDefault();
     pending = {
       id: e.pointerId, make, node: t.closest('.resize-handle, .link, .group-header'),
       start: { x: e.clientX, y: e.clientY },
@@ -227,6 +244,9 @@
   const onCancel = (e) => { if (pending && e.pointerId === pending.id) end(false, null); };
 
   board.addEventListener('pointerdown', onDown);
+  // A link's press keeps its default (it focuses the row); once it is a
+  // drag, its moves skip the same selection work.
+  window.addEventListener('mousemove', (e) => { if (gesture) e.preventDefault(); }, true);
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape' && gesture) { e.preventDefault(); end(false, null); }
   });

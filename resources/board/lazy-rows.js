@@ -27,9 +27,8 @@
     const was = groupEl.get(g);
     if (!was || !was._shell) return was;
     const el = buildGroup(g, rows);
-    nearing.unobserve(was);
     was.replaceWith(el);
-    nearing.observe(el);
+    if (el._want !== Infinity) nearing.observe(el);
     return el;
   }
 
@@ -42,8 +41,12 @@
   function growRows(g, n) {
     const el = fullGroup(g);
     if (!el) return;
-    if (n >= g.links.length) el._want = Infinity;
-    else if (n > el._want) el._want = n;
+    if (n >= g.links.length) {
+      // all its rows are there: nothing to watch it for
+      el._want = Infinity;
+      nearing.unobserve(el);
+      sized.unobserve(el._body);
+    } else if (n > el._want) el._want = n;
     const have = el._links.childElementCount;
     const upTo = Math.min(el._want, g.links.length);
     if (upTo <= have) return;
@@ -82,14 +85,13 @@
   const sized = new ResizeObserver((entries) => {
     for (const e of entries) fillGroup(e.target.parentElement);
   });
+  // Built groups whose rows are not all there yet; an observer measures every
+  // target it holds on every frame, so it holds no shells and no group that
+  // is complete.
   const nearing = new IntersectionObserver((entries) => {
     for (const e of entries) {
       const el = e.target;
-      if (el._shell) {
-        // built with the rows an unscrolled body shows, so filling it needs no layout
-        if (e.isIntersecting && el.isConnected) fullGroup(el._group, rowsFor(0, clamp(el._group.h, MIN_H, MAX_SIZE)));
-        continue;
-      }
+      if (el._want === Infinity) { nearing.unobserve(el); continue; }
       el._near = e.isIntersecting;
       if (el._near && el._want !== Infinity) sized.observe(el._body);
       else sized.unobserve(el._body);
@@ -120,6 +122,58 @@
     if (i >= el._links.childElementCount - 10) growRows(el._group, i + 1 + Math.ceil(AHEAD / ROW_PITCH));
   });
 
+  // Shells near the view are found from their groups' own places, which the
+  // page knows without any layout, looked up in a grid of CELL px squares:
+  // only a scroll or a resize looks, and it looks at the squares in view.
+  const CELL = 1000;
+  let cells = null;   // "column,row" -> groups whose shell overlaps that square
+  function placeShells() {
+    cells = new Map();
+    for (const g of groups) {
+      const el = groupEl.get(g);
+      if (!el || !el._shell) continue;
+      const x = clamp(g.x, 0, MAX_POS), y = clamp(g.y, 0, MAX_POS);
+      const h = g.collapsed ? 40 : clamp(g.h, MIN_H, MAX_SIZE);
+      for (let cx = Math.floor(x / CELL); cx <= Math.floor((x + clamp(g.w, MIN_W, MAX_SIZE)) / CELL); cx++) {
+        for (let cy = Math.floor(y / CELL); cy <= Math.floor((y + h) / CELL); cy++) {
+          const key = cx + ',' + cy;
+          if (!cells.has(key)) cells.set(key, []);
+          cells.get(key).push(g);
+        }
+      }
+    }
+  }
+  function buildNearShells() {
+    nearFrame = 0;
+    if (!cells) placeShells();
+    const left = scroller.scrollLeft - AHEAD, top = scroller.scrollTop - AHEAD;
+    const right = left + scroller.clientWidth + 2 * AHEAD, bottom = top + scroller.clientHeight + 2 * AHEAD;
+    for (let cx = Math.floor(Math.max(0, left) / CELL); cx <= Math.floor(right / CELL); cx++) {
+      for (let cy = Math.floor(Math.max(0, top) / CELL); cy <= Math.floor(bottom / CELL); cy++) {
+        const key = cx + ',' + cy;
+        const list = cells.get(key);
+        if (!list) continue;
+        const rest = [];
+        for (const g of list) {
+          const el = groupEl.get(g);
+          if (!el || !el._shell) continue;   // built since
+          const x = clamp(g.x, 0, MAX_POS), y = clamp(g.y, 0, MAX_POS);
+          const h = clamp(g.h, MIN_H, MAX_SIZE);
+          const near = x < right && x + clamp(g.w, MIN_W, MAX_SIZE) > left && y < bottom && y + (g.collapsed ? 40 : h) > top;
+          // built with the rows an unscrolled body shows, so filling it needs no layout
+          if (near && el.isConnected) fullGroup(g, rowsFor(0, h));
+          else rest.push(g);
+        }
+        if (rest.length) cells.set(key, rest); else cells.delete(key);
+      }
+    }
+  }
+  let nearFrame = 0;
+  const nearSoon = () => { if (!nearFrame) nearFrame = requestAnimationFrame(buildNearShells); };
+  scroller.addEventListener('scroll', nearSoon, { passive: true });
+  window.addEventListener('resize', nearSoon);
+
   function watchRows() {
-    for (const el of groupEl.values()) nearing.observe(el);
+    for (const el of groupEl.values()) if (!el._shell && el._want !== Infinity) nearing.observe(el);
+    buildNearShells();
   }
