@@ -57,17 +57,17 @@
   }
 
   // Called by the program while a drag from another program is over the
-  // board; null (or no point) once it has left.
+  // board, null (or no point) once it has left; true where a drop is taken.
   window.showDropTarget = (x, y) => {
     hideDropTarget();
-    if (typeof x !== 'number' || typeof y !== 'number') return;
+    if (typeof x !== 'number' || typeof y !== 'number') return false;
     const place = dropPlaceAt(x, y);
-    if (!place) return;
+    if (!place) return false;
     if (place.el) {
       dropShownEl = place.el;
       place.el.classList.add('drop-target');
       if (!place.el._group.collapsed) showDropLine(place.el, place.index);
-      return;
+      return true;
     }
     if (!dropEmptyMark) {
       dropEmptyMark = document.createElement('div');
@@ -77,6 +77,7 @@
     }
     dropEmptyMark.style.transform = 'translate(' + place.x + 'px,' + place.y + 'px)';
     dropEmptyMark.hidden = false;
+    return true;
   };
 
   // Where a drop at client point (x, y) lands, for the program.

@@ -28,8 +28,8 @@ struct Reading {
 struct Drops {
     DropHost host;
     std::optional<Reading> reading;
-    int shownX = -1;
-    int shownY = -1;
+    // The drag over the window now, between its motions and its leave or drop.
+    GdkDragContext* hovering = nullptr;
 };
 
 using DropsPtr = std::shared_ptr<Drops>;
@@ -106,13 +106,9 @@ std::optional<std::string> textOf(GtkSelectionData* selection) {
     return text;
 }
 
-void showAt(Drops& drops, std::optional<std::pair<int, int>> point) {
-    const int x = point ? point->first : -1, y = point ? point->second : -1;
-    if (x == drops.shownX && y == drops.shownY) return;
-    drops.shownX = x;
-    drops.shownY = y;
-    drops.host.run(point ? "window.showDropTarget && showDropTarget(" + pointArguments(*point) + ")"
-                         : "window.showDropTarget && showDropTarget(null)");
+void hideShown(Drops& drops) {
+    drops.hovering = nullptr;
+    drops.host.run("window.showDropTarget && showDropTarget(null)");
 }
 
 // Once the data and the page's answer are in: handed on, and the drag told.
@@ -135,18 +131,27 @@ gboolean onMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint tim
         gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
         return TRUE;
     }
-    showAt(drops, pagePoint(drops.host, x, y));
-    gdk_drag_status(context, action, time);
+    // The page shows where the drop would land and says whether anything
+    // takes it there (not the toolbar); the drag is told once it has.
+    drops.hovering = context;
+    const std::string script = "window.showDropTarget ? showDropTarget(" +
+                               pointArguments(pagePoint(drops.host, x, y)) + ") === true : false";
+    drops.host.ask(script, [weak = std::weak_ptr<Drops>(*static_cast<DropsPtr*>(data)), context, action,
+                            time](const std::string& answer) {
+        auto held = weak.lock();
+        if (!held || held->hovering != context) return;
+        gdk_drag_status(context, answer == "true" ? action : static_cast<GdkDragAction>(0), time);
+    });
     return TRUE;
 }
 
 void onLeave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
-    showAt(**static_cast<DropsPtr*>(data), std::nullopt);
+    hideShown(**static_cast<DropsPtr*>(data));
 }
 
 gboolean onDrop(GtkWidget* window, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
     DropsPtr& drops = *static_cast<DropsPtr*>(data);
-    showAt(*drops, std::nullopt);
+    hideShown(*drops);
     platform::DropReceiver* receiver = drops->host.receiver();
     std::vector<std::string> types =
         receiver ? receiver->typesToRead(offeredTypes(context)) : std::vector<std::string>{};
