@@ -43,8 +43,14 @@ void describeEntryFile(platform::DroppedFile& file) {
 }
 
 void describeFile(platform::DroppedFile& file) {
-    GCharPtr path(g_filename_from_uri(file.uri.c_str(), nullptr, nullptr));
-    // A name the library could not hold as text is not taken.
+    char* host = nullptr;
+    GCharPtr path(g_filename_from_uri(file.uri.c_str(), &host, nullptr));
+    GCharPtr hostName(host);
+    // A file on another machine is not this machine's path; a name the
+    // library could not hold as text is not taken.
+    if (hostName && g_ascii_strcasecmp(hostName.get(), "localhost") != 0 &&
+        g_strcmp0(hostName.get(), g_get_host_name()) != 0)
+        return;
     if (!path || !g_utf8_validate(path.get(), -1, nullptr)) return;
     file.path = path.get();
     GObjectPtr<GFile> handle(g_file_new_for_path(file.path.c_str()));
