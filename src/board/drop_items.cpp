@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "library/json_form.h"
 #include "library/text_rules.h"
 
 namespace vantarel {
@@ -21,10 +22,16 @@ bool offers(const std::vector<std::string>& offered, std::string_view type) {
     return std::find(offered.begin(), offered.end(), type) != offered.end();
 }
 
+// Data that is not UTF-8 text is none.
 const platform::DropData* dataOf(const std::vector<platform::DropData>& data, std::string_view type) {
     for (const auto& one : data)
-        if (one.type == type) return &one;
+        if (one.type == type && isValidUtf8(one.text)) return &one;
     return nullptr;
+}
+
+// What a record may hold: UTF-8, no NUL, not too long.
+bool keepable(const std::string& text, std::size_t maxCharacters) {
+    return isValidUtf8(text) && textFault(text, maxCharacters) == TextFault::None;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -107,7 +114,7 @@ std::string lastPart(const std::string& path) {
 
 std::string usableTitle(const std::string& wanted, const std::string& fallback) {
     std::string title = trimmed(wanted);
-    if (title.empty() || textFault(title, kMaxTitleCharacters) != TextFault::None) title = fallback;
+    if (title.empty() || !keepable(title, kMaxTitleCharacters)) title = fallback;
     // A fallback too long for a title is cut at a character's start.
     if (textFault(title, kMaxTitleCharacters) == TextFault::TooLong) {
         std::size_t end = kMaxTitleCharacters;  // never more characters than bytes
@@ -119,7 +126,7 @@ std::string usableTitle(const std::string& wanted, const std::string& fallback) 
 
 std::optional<QuickLink> linkFor(const DropItem& item, const platform::DroppedFile* file) {
     if (isWebAddress(item.uri)) {
-        if (textFault(item.uri, kMaxPayloadCharacters) != TextFault::None) return std::nullopt;
+        if (!keepable(item.uri, kMaxPayloadCharacters)) return std::nullopt;
         return makeLink(usableTitle(item.title, item.uri), "", "#3b82f6", "Chrome", item.uri);
     }
     if (!file) return std::nullopt;
@@ -128,11 +135,11 @@ std::optional<QuickLink> linkFor(const DropItem& item, const platform::DroppedFi
         // is not (a copy on the desktop) by its name, as a typed one would.
         if (file->appName.empty()) return std::nullopt;
         const std::string& payload = file->appId.empty() ? file->appName : file->appId;
-        if (textFault(payload, kMaxPayloadCharacters) != TextFault::None) return std::nullopt;
+        if (!keepable(payload, kMaxPayloadCharacters)) return std::nullopt;
         return makeLink(usableTitle(file->appName, payload), "", "#3b82f6", "App", payload);
     }
     if (file->path.empty() || !file->exists) return std::nullopt;
-    if (textFault(file->path, kMaxPayloadCharacters) != TextFault::None) return std::nullopt;
+    if (!keepable(file->path, kMaxPayloadCharacters)) return std::nullopt;
     return makeLink(usableTitle(file->displayName, lastPart(file->path)), "", "#3b82f6", "Finder",
                     file->path);
 }

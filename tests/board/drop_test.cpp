@@ -137,12 +137,13 @@ TEST(DropItems, HostileTitlesFallBackToTheAddress) {
     const std::string nul("A\0B", 3);
     const std::string huge(kMaxTitleCharacters + 10, 'x');
     auto links = dropLinks({{"https://example.org/", nul}, {"https://example.org/", huge},
-                            {"https://example.org/", "   "}},
+                            {"https://example.org/", "   "}, {"https://example.org/", "Caf\xC3"},
+                            {"https://example.org/\xFF", "Bad address"}},
                            {});
-    ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(links[0].title, "https://example.org/");
-    EXPECT_EQ(links[1].title, "https://example.org/");
-    EXPECT_EQ(links[2].title, "https://example.org/");
+    ASSERT_EQ(links.size(), 4u) << "an address that is not UTF-8 gives none";
+    for (const auto& link : links) EXPECT_EQ(link.title, "https://example.org/");
+    EXPECT_TRUE(dropItems({{"text/uri-list", "https://example.org/\xC0\x80"}}).empty())
+        << "data that is not UTF-8 is none";
 }
 
 TEST(DropPlace, ThePagesAnswerReadStrictly) {
