@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "board/drop_handler.h"
 #include "board/web_handler.h"
 #include "dialogs/dialog_handler.h"
 #include "library/store.h"
@@ -9,6 +10,7 @@ namespace vantarel {
 AppDelegate::AppDelegate(platform::Platform& platform)
     : webHandler(std::make_shared<WebHandler>(platform.mainQueue)),
       dialogHandler(std::make_shared<DialogHandler>(platform.mainQueue)),
+      dropHandler(std::make_shared<DropHandler>(platform.mainQueue)),
       platform_(platform),
       settings_(platform.preferences),
       librarySaves_(platform.preferences, kLibraryKey,
@@ -28,6 +30,7 @@ void AppDelegate::applicationDidFinishLaunching(bool hidden) {
     platform_.application.setActivationPolicy(platform::ActivationPolicy::Accessory);
     webHandler->delegate = weak_from_this();
     dialogHandler->delegate = weak_from_this();
+    dropHandler->delegate = weak_from_this();
     // The window first: its web view starts its web process while the
     // library is read.
     createWindow();

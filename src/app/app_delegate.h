@@ -28,6 +28,8 @@ struct Output;
 
 class WebHandler;
 class DialogHandler;
+class DropHandler;
+struct DropPlace;
 
 // The board page call that shows `items` in the board's own menu.
 std::string boardMenuScript(const std::vector<platform::MenuItem>& items);
@@ -59,6 +61,7 @@ public:
     Library groups;
     std::shared_ptr<WebHandler> webHandler;
     std::shared_ptr<DialogHandler> dialogHandler;
+    std::shared_ptr<DropHandler> dropHandler;
     std::optional<std::string> currentGroupId;
     std::optional<std::string> currentLinkId;
     std::optional<std::string> currentEditGroupId;
@@ -145,6 +148,9 @@ public:
     void moveLink(const std::string& linkId, const std::string& fromGroupId,
                   const std::string& toGroupId);
     void reorderLink(const std::string& groupId, const std::string& linkId, std::int64_t newIndex);
+    // Links dropped from another program: into a group at the place's index,
+    // or in a new group at the place on empty board. One change.
+    void addDroppedLinks(const DropPlace& place, std::vector<QuickLink> links);
     // Steps back through the changes made in the program, and forward again.
     // With `change`, undoes only when that change is still the newest.
     void undo(std::optional<std::uint64_t> change = std::nullopt);

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/window_geometry.h"
+#include "board/drop_handler.h"
 #include "board/web_handler.h"
 
 namespace vantarel {
@@ -20,6 +21,7 @@ void AppDelegate::createWindow() {
     // The window owns the callback and this controller owns the window.
     mainWindow->onFrameSettled([this] { frameSettled(); });
     webView = platform_.windows.createWebView(*mainWindow, kScriptHandlerName, *webHandler, nullptr);
+    webView->receiveDrops(dropHandler.get());
 }
 
 void AppDelegate::placeMainWindow(platform::Size defaultSize, platform::Size minSize) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drops.h"
 #include "platform/script_message.h"
 
 namespace vantarel::platform {
@@ -85,6 +86,10 @@ public:
                                           const std::string& startScript) = 0;
     // Runs script in the page; the result is not awaited.
     virtual void evaluateJavaScript(const std::string& script) = 0;
+    // Drops from other programs go to `receiver` (which must outlive the
+    // view) instead of the page; the page only shows where one would land,
+    // through its showDropTarget(x, y) and dropTarget(x, y). Null refuses them.
+    virtual void receiveDrops(DropReceiver* receiver) = 0;
 };
 
 // Creates windows and the web views that fill them.

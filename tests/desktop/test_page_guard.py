@@ -4,12 +4,12 @@ and nothing in a library makes a page reach the network."""
 import http.server
 import json
 import os
-import subprocess
 import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_case import ProgramCase, link, one_group  # noqa: E402
+from drag_driver import drag  # noqa: E402
 from vantarel_driver import HANDLER, wait_for  # noqa: E402
 
 
@@ -95,8 +95,9 @@ class PageGuardTest(ProgramCase):
         for address in (origin + "/board", "data:text/html," + clone_script("G1")):
             program.evaluate(f"location.href = {json.dumps(address)}; true")
             self.refused(address)
-        # The board takes no drop at all yet.
-        self.assertEqual(self.drop("file://" + dropped, "Shortcuts Manager"), "refused")
+        # The board reads its drops itself: one on its toolbar is refused, and
+        # none is opened in the view.
+        self.assertEqual(self.drop("file://" + dropped, "Shortcuts Manager", at=(0.5, 0.02)), "refused")
         self.assertIsNone(program.evaluate(f"window.open({json.dumps(origin + '/window')})"))
         self.assertEqual(program.evaluate("[window.mark, location.href]"), [1, "about:blank"])
 
@@ -129,26 +130,4 @@ class PageGuardTest(ProgramCase):
         self.refused(address)
 
     def drop(self, uri, title, at=(0.5, 0.5)):
-        """Drags `uri` from a window of its own and drops it on the window
-        `title` at the fraction `at` of its width and height; "taken" or
-        "refused", as the drag source saw it end."""
-        source = subprocess.Popen([os.environ["VANTAREL_DRAG_SOURCE"], uri],
-                                  stdout=subprocess.PIPE, text=True)
-        self.addCleanup(source.wait, 10)
-        self.addCleanup(source.kill)
-        self.assertEqual(source.stdout.readline().strip(), "ready")
-        window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
-                                   capture_output=True, text=True, timeout=10).stdout.split()[0]
-        shape = dict(line.split("=") for line in subprocess.run(
-            ["xdotool", "getwindowgeometry", "--shell", window_id],
-            capture_output=True, text=True, timeout=10).stdout.split())
-        x = int(shape["X"]) + int(int(shape["WIDTH"]) * at[0])
-        y = int(shape["Y"]) + int(int(shape["HEIGHT"]) * at[1])
-        # Pressed, moved past the drag threshold, carried over and let go; a
-        # pause at each step lets the two windows answer each other.
-        subprocess.run(["xdotool", "mousemove", "70", "30", "mousedown", "1",
-                        "mousemove", "90", "40", "sleep", "0.3", "mousemove", str(x), str(y),
-                        "sleep", "0.3", "mousemove", str(x + 4), str(y + 4), "sleep", "0.3",
-                        "mousemove", str(x + 8), str(y + 8), "sleep", "0.3",
-                        "mouseup", "1"], check=True, timeout=20)
-        return source.stdout.readline().strip()
+        return drag(self, [uri], title, at=at)

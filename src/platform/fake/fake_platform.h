@@ -148,8 +148,42 @@ public:
         startScripts.push_back(startScript);
     }
     void evaluateJavaScript(const std::string& script) override { evaluated.push_back(script); }
+    platform::DropReceiver* dropReceiver = nullptr;  // where drops on this view go
+    void receiveDrops(platform::DropReceiver* receiver) override { dropReceiver = receiver; }
     // What page script would do: post a body (JSON text) from this view.
     void post(const std::string& bodyJson) { handler.didReceiveScriptMessage({bodyJson, id}); }
+};
+
+// Answers about dropped URIs from a table the test fills; a URI not in it
+// names nothing. Answers when `answer()` is called, as a worker would later.
+class FakeDroppedFiles : public platform::DroppedFiles {
+public:
+    std::map<std::string, platform::DroppedFile> known;
+    std::vector<std::vector<std::string>> asked;  // each call's URIs
+    void describe(std::vector<std::string> uris,
+                  std::function<void(std::vector<platform::DroppedFile>)> done) override {
+        asked.push_back(uris);
+        pending_.emplace_back(std::move(uris), std::move(done));
+    }
+    // Gives every pending call its answers; false when none was pending.
+    bool answer() {
+        auto calls = std::move(pending_);
+        pending_.clear();
+        for (auto& [uris, done] : calls) {
+            std::vector<platform::DroppedFile> answers;
+            for (const auto& uri : uris) {
+                auto found = known.find(uri);
+                answers.push_back(found != known.end() ? found->second : platform::DroppedFile{uri});
+            }
+            done(std::move(answers));
+        }
+        return !calls.empty();
+    }
+
+private:
+    std::vector<std::pair<std::vector<std::string>,
+                          std::function<void(std::vector<platform::DroppedFile>)>>>
+        pending_;
 };
 
 class FakeWindowSystem : public platform::WindowSystem {

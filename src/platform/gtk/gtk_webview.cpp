@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/gtk_drop.h"
 #include "platform/gtk/gtk_first_frame.h"
 #include "platform/gtk/gtk_kept_pages.h"
 #include "platform/gtk/gtk_page_guard.h"
@@ -37,6 +38,7 @@ GtkWebViewImpl::GtkWebViewImpl(GtkWindowSystem& system, std::uint64_t id, GtkWin
 GtkWebViewImpl::~GtkWebViewImpl() {
     system_.removed(this);
     if (window_.view() == this) window_.setView(nullptr);
+    if (takesDrops_ && !backendStopped()) stopDrops(GTK_WIDGET(window_.widget()));
     if (!view_) return;  // a dialog whose page never came
     if (backendStopped()) {
         // The process is ending; leave the toolkit's objects alone.
@@ -76,7 +78,8 @@ void GtkWebViewImpl::makeView(GtkWebViewImpl* related) {
         nullptr));
     view_ = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(created));
     countWhileAlive(G_OBJECT(created), liveObjects().webViews);
-    // A dialog's fields still take dropped text; the board takes no drop yet.
+    // A dialog's fields still take dropped text; the board's drops are
+    // taken by its window (receiveDrops).
     guardView(view_.get(), related != nullptr);
     fillWindow();
 }
@@ -186,6 +189,19 @@ void GtkWebViewImpl::evaluateJavaScript(const std::string& script) {
             if (error) g_error_free(error);
         },
         nullptr);
+}
+
+void GtkWebViewImpl::receiveDrops(platform::DropReceiver* receiver) {
+    dropReceiver_ = receiver;
+    // A dialog's view keeps WebKit's own drop target for its fields.
+    if (related_ || takesDrops_ || !receiver) return;
+    takesDrops_ = true;
+    takeDrops({GTK_WIDGET(window_.widget()), GTK_WIDGET(ensureView()),
+               [this] { return dropReceiver_; },
+               [this](const std::string& script, std::function<void(const std::string&)> done) {
+                   evaluateWithResult(script, std::move(done));
+               },
+               [this](const std::string& script) { evaluateJavaScript(script); }});
 }
 
 void GtkWebViewImpl::postFromProgram(const std::string& bodyJson) {

@@ -31,6 +31,7 @@ public:
     void loadHTMLStringWithScript(const std::string& html,
                                   const std::string& startScript) override;
     void evaluateJavaScript(const std::string& script) override;
+    void receiveDrops(platform::DropReceiver* receiver) override;
 
     WebKitWebView* widget() { return ensureView(); }
     // The view as it is, made or not (a dialog's may still wait for its page).
@@ -68,6 +69,8 @@ private:
     GtkWebViewImpl* relative_;  // the view this one shares a web process with
     bool related_;
     bool pageCanPost_ = false;
+    platform::DropReceiver* dropReceiver_ = nullptr;
+    bool takesDrops_ = false;  // the window takes drops in this view's place
     bool waitingForPaint_ = false;
     std::string pending_;
     bool pendingIsScript_ = false;
