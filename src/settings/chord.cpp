@@ -12,32 +12,55 @@ using platform::Chord;
 struct NamedKey {
     std::string_view code;    // as pages name it, and as written in a chord
     std::string_view keysym;  // as X and the portal name it
+    std::string_view evdev;   // the kernel's name, after "KEY_"
 };
 
 // Keys beyond letters, digits and F1..F24 that a shortcut may use.
 constexpr NamedKey kNamedKeys[] = {
-    {"Space", "space"},           {"Tab", "Tab"},
-    {"Enter", "Return"},          {"Backspace", "BackSpace"},
-    {"Delete", "Delete"},         {"Insert", "Insert"},
-    {"Home", "Home"},             {"End", "End"},
-    {"PageUp", "Page_Up"},        {"PageDown", "Page_Down"},
-    {"ArrowLeft", "Left"},        {"ArrowRight", "Right"},
-    {"ArrowUp", "Up"},            {"ArrowDown", "Down"},
-    {"Minus", "minus"},           {"Equal", "equal"},
-    {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
-    {"Backslash", "backslash"},   {"Semicolon", "semicolon"},
-    {"Quote", "apostrophe"},      {"Backquote", "grave"},
-    {"Comma", "comma"},           {"Period", "period"},
-    {"Slash", "slash"},           {"Numpad0", "KP_0"},
-    {"Numpad1", "KP_1"},          {"Numpad2", "KP_2"},
-    {"Numpad3", "KP_3"},          {"Numpad4", "KP_4"},
-    {"Numpad5", "KP_5"},          {"Numpad6", "KP_6"},
-    {"Numpad7", "KP_7"},          {"Numpad8", "KP_8"},
-    {"Numpad9", "KP_9"},          {"NumpadAdd", "KP_Add"},
-    {"NumpadSubtract", "KP_Subtract"}, {"NumpadMultiply", "KP_Multiply"},
-    {"NumpadDivide", "KP_Divide"}, {"NumpadDecimal", "KP_Decimal"},
-    {"NumpadEnter", "KP_Enter"},  {"Pause", "Pause"},
-    {"PrintScreen", "Print"},     {"ScrollLock", "Scroll_Lock"},
+    {"Space", "space", "SPACE"},
+    {"Tab", "Tab", "TAB"},
+    {"Enter", "Return", "ENTER"},
+    {"Backspace", "BackSpace", "BACKSPACE"},
+    {"Delete", "Delete", "DELETE"},
+    {"Insert", "Insert", "INSERT"},
+    {"Home", "Home", "HOME"},
+    {"End", "End", "END"},
+    {"PageUp", "Page_Up", "PAGEUP"},
+    {"PageDown", "Page_Down", "PAGEDOWN"},
+    {"ArrowLeft", "Left", "LEFT"},
+    {"ArrowRight", "Right", "RIGHT"},
+    {"ArrowUp", "Up", "UP"},
+    {"ArrowDown", "Down", "DOWN"},
+    {"Minus", "minus", "MINUS"},
+    {"Equal", "equal", "EQUAL"},
+    {"BracketLeft", "bracketleft", "LEFTBRACE"},
+    {"BracketRight", "bracketright", "RIGHTBRACE"},
+    {"Backslash", "backslash", "BACKSLASH"},
+    {"Semicolon", "semicolon", "SEMICOLON"},
+    {"Quote", "apostrophe", "APOSTROPHE"},
+    {"Backquote", "grave", "GRAVE"},
+    {"Comma", "comma", "COMMA"},
+    {"Period", "period", "DOT"},
+    {"Slash", "slash", "SLASH"},
+    {"Numpad0", "KP_0", "KP0"},
+    {"Numpad1", "KP_1", "KP1"},
+    {"Numpad2", "KP_2", "KP2"},
+    {"Numpad3", "KP_3", "KP3"},
+    {"Numpad4", "KP_4", "KP4"},
+    {"Numpad5", "KP_5", "KP5"},
+    {"Numpad6", "KP_6", "KP6"},
+    {"Numpad7", "KP_7", "KP7"},
+    {"Numpad8", "KP_8", "KP8"},
+    {"Numpad9", "KP_9", "KP9"},
+    {"NumpadAdd", "KP_Add", "KPPLUS"},
+    {"NumpadSubtract", "KP_Subtract", "KPMINUS"},
+    {"NumpadMultiply", "KP_Multiply", "KPASTERISK"},
+    {"NumpadDivide", "KP_Divide", "KPSLASH"},
+    {"NumpadDecimal", "KP_Decimal", "KPDOT"},
+    {"NumpadEnter", "KP_Enter", "KPENTER"},
+    {"Pause", "Pause", "PAUSE"},
+    {"PrintScreen", "Print", "SYSRQ"},
+    {"ScrollLock", "Scroll_Lock", "SCROLLLOCK"},
 };
 
 struct ModifierName {
@@ -172,6 +195,21 @@ bool isUsableChord(const Chord& chord) {
     return (chord.modifiers & strong) != 0;
 }
 
+std::string keysymName(const platform::KeyCode& code) {
+    if (isLetterCode(code))
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(code[3]))));
+    if (isDigitCode(code)) return std::string(1, code[5]);
+    if (const NamedKey* key = namedKey(code, false)) return std::string(key->keysym);
+    return code;  // F1..F24 are their own keysym names
+}
+
+std::string evdevKeyName(const platform::KeyCode& code) {
+    if (isLetterCode(code)) return std::string("KEY_") + code[3];
+    if (isDigitCode(code)) return std::string("KEY_") + code[5];
+    if (const NamedKey* key = namedKey(code, false)) return "KEY_" + std::string(key->evdev);
+    return "KEY_" + code;  // KEY_F1..KEY_F24
+}
+
 std::string portalTrigger(const Chord& chord) {
     std::string text;
     for (const auto& modifier : kModifierOrder) {
@@ -180,16 +218,7 @@ std::string portalTrigger(const Chord& chord) {
             text += '+';
         }
     }
-    if (isLetterCode(chord.code)) {
-        text += static_cast<char>(std::tolower(static_cast<unsigned char>(chord.code[3])));
-    } else if (isDigitCode(chord.code)) {
-        text += chord.code[5];
-    } else if (const NamedKey* key = namedKey(chord.code, false)) {
-        text += key->keysym;
-    } else {
-        text += chord.code;  // F1..F24 are their own keysym names
-    }
-    return text;
+    return text + keysymName(chord.code);
 }
 
 bool isChordPress(const Chord& chord, const platform::KeyEvent& event) {

@@ -26,6 +26,13 @@ std::optional<platform::Chord> parseChord(std::string_view text);
 // Alt held with it, except for the function keys, which may stand alone.
 bool isUsableChord(const platform::Chord& chord);
 
+// The key as X, xkb and the compositors built on it name it: "l", "1",
+// "Return", "Left", "space", "F5".
+std::string keysymName(const platform::KeyCode& code);
+
+// The key as the kernel's input codes name it: "KEY_L", "KEY_ENTER", "KEY_LEFT".
+std::string evdevKeyName(const platform::KeyCode& code);
+
 // The chord as the desktop portal's shortcut triggers are written:
 // "LOGO+SHIFT+l".
 std::string portalTrigger(const platform::Chord& chord);
