@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/desktop_keybindings.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/login_item.h"
@@ -49,6 +50,9 @@ struct Platform {
     KeyMonitors& keyMonitors;
     LoginItem& loginItem;
     HostInfo host;
+    // The desktop's own settings for custom shortcuts; null where the
+    // backend has none.
+    DesktopKeybindings* desktopKeybindings = nullptr;
 };
 
 }  // namespace vantarel::platform

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_command_line.h"
+#include "platform/gtk/gtk_desktop_keybindings.h"
 #include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_health.h"
@@ -74,7 +75,9 @@ struct Backend {
           platform{application,   mainQueue, console,    preferences, resources,
                    windows,       modal,     launcher,   healthChecker,
                    notifications, files,     *statusBar, keys,        *loginItem,
-                   gtk::linuxHostInfo()} {}
+                   gtk::linuxHostInfo()} {
+        platform.desktopKeybindings = &desktopKeybindings;
+    }
 
     static std::string executablePath() {
         char* path = g_file_read_link("/proc/self/exe", nullptr);
@@ -93,6 +96,7 @@ struct Backend {
     gtk::GtkHealthChecker healthChecker;
     gtk::GtkNotifications notifications;
     gtk::GtkFiles files;
+    gtk::GtkDesktopKeybindings desktopKeybindings;
     std::unique_ptr<StatusBar> statusBar;
     std::unique_ptr<LoginItem> loginItem;
     Platform platform;
