@@ -86,6 +86,7 @@ KeybindingDesktop keybindingDesktopNamed(const std::string& currentDesktop) {
     if (listsDesktop(currentDesktop, "x-cinnamon") || listsDesktop(currentDesktop, "cinnamon"))
         return KeybindingDesktop::Cinnamon;
     if (listsDesktop(currentDesktop, "mate")) return KeybindingDesktop::Mate;
+    if (listsDesktop(currentDesktop, "kde")) return KeybindingDesktop::Plasma;
     if (listsDesktop(currentDesktop, "gnome")) return KeybindingDesktop::Gnome;
     return KeybindingDesktop::Other;
 }
@@ -105,12 +106,14 @@ std::string keybindingPlace(KeybindingDesktop desktop) {
         case KeybindingDesktop::Cinnamon:
             return "System Settings → Keyboard → Shortcuts → Custom Shortcuts";
         case KeybindingDesktop::Mate: return "Control Center → Keyboard Shortcuts → Custom Shortcuts";
+        case KeybindingDesktop::Plasma: return "System Settings → Shortcuts";
         case KeybindingDesktop::Other: break;
     }
     return "the desktop’s keyboard settings";
 }
 
 std::string desktopAccelerator(KeybindingDesktop desktop, const platform::Chord& chord) {
+    if (desktop == KeybindingDesktop::Plasma) return std::to_string(qtKeyCode(chord));
     std::string text;
     if (chord.modifiers & platform::kModifierCommand)
         text += desktop == KeybindingDesktop::Mate ? "<Mod4>" : "<Super>";
@@ -121,6 +124,11 @@ std::string desktopAccelerator(KeybindingDesktop desktop, const platform::Chord&
 }
 
 bool sameAccelerator(const std::string& a, const std::string& b) {
+    // Plasma's: Qt key codes, one number for the keys and their modifiers.
+    const auto isCode = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (isCode(a) || isCode(b)) return a == b && a != "0";
     const auto left = parseAccelerator(a);
     const auto right = parseAccelerator(b);
     return left && right && left->modifiers == right->modifiers && left->key == right->key;

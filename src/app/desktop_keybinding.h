@@ -23,7 +23,7 @@ platform::KeybindingDesktop keybindingDesktop(const platform::HostInfo& host,
 std::string keybindingPlace(platform::KeybindingDesktop desktop);
 
 // The chord as that desktop's settings write it: "<Super><Shift>l" (MATE's
-// own dialog writes Super as <Mod4>).
+// own dialog writes Super as <Mod4>); for Plasma, Qt's key code in decimal.
 std::string desktopAccelerator(platform::KeybindingDesktop desktop, const platform::Chord& chord);
 
 // Whether two accelerators name the same keys, however each is spelt

@@ -6,16 +6,17 @@
 namespace vantarel::platform {
 
 // The desktops whose own settings keep custom keyboard shortcuts that run a
-// command. Budgie keeps them where GNOME does.
-enum class KeybindingDesktop { Other, Gnome, Budgie, Cinnamon, Mate };
+// command. Budgie keeps them where GNOME does; Plasma in its shortcut
+// service (kglobalaccel).
+enum class KeybindingDesktop { Other, Gnome, Budgie, Cinnamon, Mate, Plasma };
 
 // One custom shortcut as the desktop keeps it.
 struct CustomKeybinding {
     std::string id;       // where the desktop keeps it (a settings path); empty: new
     std::string name;     // as the desktop's settings list it
     std::string command;
-    // Accelerators as the desktop writes them ("<Super><Shift>l"); most keep
-    // one, Cinnamon a list.
+    // Accelerators as the desktop writes them ("<Super><Shift>l"; Plasma: Qt's
+    // key code in decimal); most keep one, Cinnamon a list.
     std::vector<std::string> bindings;
     bool operator==(const CustomKeybinding&) const = default;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ std::string keysymName(const platform::KeyCode& code);
 
 // The key as the kernel's input codes name it: "KEY_L", "KEY_ENTER", "KEY_LEFT".
 std::string evdevKeyName(const platform::KeyCode& code);
+
+// The chord as Qt codes keys with their modifiers, the form KDE's shortcut
+// service (kglobalaccel) takes over D-Bus; 0 for a key it has no code for.
+std::uint32_t qtKeyCode(const platform::Chord& chord);
 
 // The chord as the desktop portal's shortcut triggers are written:
 // "LOGO+SHIFT+l".

@@ -20,7 +20,7 @@ TEST(DesktopKeybinding, TheDesktopComesFromItsNameAndItsInstalledSettings) {
     } cases[] = {
         {"GNOME", KeybindingDesktop::Gnome},       {"ubuntu:GNOME", KeybindingDesktop::Gnome},
         {"Budgie:GNOME", KeybindingDesktop::Budgie}, {"X-Cinnamon", KeybindingDesktop::Cinnamon},
-        {"MATE", KeybindingDesktop::Mate},         {"KDE", KeybindingDesktop::Other},
+        {"MATE", KeybindingDesktop::Mate},         {"KDE", KeybindingDesktop::Plasma},
         {"sway", KeybindingDesktop::Other},        {"XFCE", KeybindingDesktop::Other},
         {"", KeybindingDesktop::Other},            {"GNOME-Flashback:GNOME", KeybindingDesktop::Gnome},
     };
@@ -53,6 +53,7 @@ TEST(DesktopKeybinding, TheChordIsWrittenWithKeysymNames) {
         {KeybindingDesktop::Mate, kDefaultShortcut, "<Mod4><Shift>l"},
         {KeybindingDesktop::Gnome, {0, "F9"}, "F9"},
         {KeybindingDesktop::Gnome, {platform::kModifierCommand, "Space"}, "<Super>space"},
+        {KeybindingDesktop::Plasma, kDefaultShortcut, "301989964"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(desktopAccelerator(c.desktop, c.chord), c.accelerator) << chordText(c.chord);
@@ -76,6 +77,9 @@ TEST(DesktopKeybinding, AcceleratorsAreComparedHoweverTheyAreSpelt) {
         {"disabled", "disabled", false},
         {"<Super", "<Super>l", false},
         {"<Bogus>l", "<Super>l", false},
+        {"301989964", "301989964", true},
+        {"301989964", "301989965", false},
+        {"0", "0", false},
     };
     for (const auto& c : cases) EXPECT_EQ(sameAccelerator(c.a, c.b), c.same) << c.a << " " << c.b;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_kglobalaccel.h"
 
 namespace vantarel::gtk {
 namespace {
@@ -63,6 +64,7 @@ const Store* storeOf(KeybindingDesktop desktop) {
         case KeybindingDesktop::Budgie: return &kGnome;
         case KeybindingDesktop::Cinnamon: return &kCinnamon;
         case KeybindingDesktop::Mate: return &kMate;
+        case KeybindingDesktop::Plasma:  // kglobalaccel's, not GSettings
         case KeybindingDesktop::Other: break;
     }
     return nullptr;
@@ -149,11 +151,13 @@ std::vector<std::string> customPaths(const Store& store, GSettingsSchema* entry)
 }  // namespace
 
 bool GtkDesktopKeybindings::hasStore(KeybindingDesktop desktop) {
+    if (desktop == KeybindingDesktop::Plasma) return KGlobalAccelShortcuts().available();
     const Store* store = storeOf(desktop);
     return store && lookUp(store->entrySchema) && (!store->listSchema || lookUp(store->listSchema));
 }
 
 std::optional<platform::DesktopBindings> GtkDesktopKeybindings::read(KeybindingDesktop desktop) {
+    if (desktop == KeybindingDesktop::Plasma) return KGlobalAccelShortcuts().read();
     if (!hasStore(desktop)) return std::nullopt;
     const Store& store = *storeOf(desktop);
     SchemaPtr entry = lookUp(store.entrySchema);
@@ -183,6 +187,7 @@ std::optional<platform::DesktopBindings> GtkDesktopKeybindings::read(KeybindingD
 
 platform::DesktopKeybindings::WriteOutcome GtkDesktopKeybindings::write(
     KeybindingDesktop desktop, const platform::CustomKeybinding& binding) {
+    if (desktop == KeybindingDesktop::Plasma) return KGlobalAccelShortcuts().write(binding);
     const Store* store = storeOf(desktop);
     SchemaPtr entry = store ? lookUp(store->entrySchema) : nullptr;
     if (!entry) return {"", "This desktop’s keyboard settings are not installed."};
@@ -215,6 +220,7 @@ platform::DesktopKeybindings::WriteOutcome GtkDesktopKeybindings::write(
 }
 
 std::string GtkDesktopKeybindings::remove(KeybindingDesktop desktop, const std::string& id) {
+    if (desktop == KeybindingDesktop::Plasma) return KGlobalAccelShortcuts().remove(id);
     const Store* store = storeOf(desktop);
     SchemaPtr entry = store ? lookUp(store->entrySchema) : nullptr;
     if (!entry) return "This desktop’s keyboard settings are not installed.";

@@ -4,7 +4,8 @@
 namespace vantarel::gtk {
 
 // The custom shortcuts of GNOME and Budgie, Cinnamon and MATE, through
-// GSettings; a desktop whose schemas are not installed has none.
+// GSettings (a desktop whose schemas are not installed has none), and
+// Plasma's, through its shortcut service.
 class GtkDesktopKeybindings : public platform::DesktopKeybindings {
 public:
     bool hasStore(platform::KeybindingDesktop desktop) override;
