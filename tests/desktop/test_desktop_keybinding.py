@@ -128,5 +128,54 @@ class DesktopKeybindingTest(ProgramCase):
                                             "binding": "<Shift><Super>L"})
 
 
+class OtherDesktopsTest(ProgramCase):
+    """Cinnamon lists its shortcuts by name and keeps a list of accelerators;
+    MATE lists none, its shortcuts are the folders under its path."""
+
+    def consent_and_removal(self, desktop, schema, folder, command_key, binding, place,
+                            listed_as=None):
+        listed = subprocess.run(["gsettings", "list-relocatable-schemas"], capture_output=True,
+                                text=True, timeout=20).stdout.split()
+        if schema not in listed:
+            self.skipTest(f"needs the {schema} schema")
+        env = dict(os.environ, GSETTINGS_BACKEND="keyfile",
+                   XDG_CONFIG_HOME=os.path.join(self.scratch, "config"))
+
+        def get(key, schema=f"{schema}:{folder}vantarel/"):
+            return subprocess.run(["gsettings", "get", schema, key], env=env, capture_output=True,
+                                  text=True, timeout=20, check=True).stdout.strip()
+
+        program = self.start(one_group([]), extra_env={
+            "GSETTINGS_BACKEND": "keyfile", "XDG_CURRENT_DESKTOP": desktop})
+        wait_for(lambda: NO_SHORTCUT_LINE in program.log(), what="the desktop's answer")
+        program.post({"action": "addDesktopShortcut"})
+        wait_for(lambda: [n for n in program.evaluate(
+            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
+            if f"Added to {place}" in n], what="the notice it was added")
+        self.assertEqual(get(command_key), f"'{TOGGLE}'")
+        self.assertEqual(get("binding"), binding)
+        if listed_as:
+            self.assertEqual(get(*listed_as[:2]), listed_as[2])
+        program.post({"action": "changeShortcut"})
+        wait_for(lambda: program.page_ready("dialog"), what="the shortcut dialog")
+        program.evaluate("document.getElementById('remove-desktop').click(); true",
+                         target="dialog")
+        wait_for(lambda: get(command_key) == "''", what="ours taken out")
+        if listed_as:
+            self.assertEqual(get(*listed_as[:2]), "@as []")
+
+    def test_cinnamon_keeps_it_listed_by_name(self):
+        self.consent_and_removal(
+            "X-Cinnamon", "org.cinnamon.desktop.keybindings.custom-keybinding",
+            "/org/cinnamon/desktop/keybindings/custom-keybindings/", "command",
+            "['<Super><Shift>l']", "System Settings → Keyboard → Shortcuts → Custom Shortcuts",
+            listed_as=("custom-list", "org.cinnamon.desktop.keybindings", "['vantarel']"))
+
+    def test_mate_keeps_it_in_a_folder_of_its_own(self):
+        self.consent_and_removal(
+            "MATE", "org.mate.control-center.keybinding", "/org/mate/desktop/keybindings/",
+            "action", "'<Mod4><Shift>l'", "Control Center → Keyboard Shortcuts → Custom Shortcuts")
+
+
 if __name__ == "__main__":
     unittest.main()
