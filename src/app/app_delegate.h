@@ -286,7 +286,7 @@ private:
         platform::KeybindingDesktop desktop = platform::KeybindingDesktop::Other;
         bool unreadable = false;
         KeybindingLookup lookup;
-        bool runsChord = false;  // ours is there, on the chord
+        bool runsChord = false;  // ours is there, runs this program on the chord
     };
     DesktopShortcut desktopShortcut();
     // The notice button that adds it, where the desktop's settings can take it.

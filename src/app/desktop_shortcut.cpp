@@ -29,7 +29,9 @@ AppDelegate::DesktopShortcut AppDelegate::desktopShortcut() {
         return found;
     }
     found.lookup = lookUpKeybinding(*bindings, found.desktop, shortcut_);
-    found.runsChord = oursHasChord(found.lookup, found.desktop, shortcut_);
+    // A command by an old path may not run this program any more: written anew.
+    found.runsChord = oursHasChord(found.lookup, found.desktop, shortcut_) &&
+                      found.lookup.ours->command == platform_.host.toggleCommand;
     return found;
 }
 

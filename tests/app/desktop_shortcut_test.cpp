@@ -61,7 +61,8 @@ TEST_F(DesktopShortcutTest, ConsentWritesOneBindingAndLaterClicksAddNone) {
 
 TEST_F(DesktopShortcutTest, AStartWithOursInPlaceOffersNothingAndWritesNothing) {
     keybindings.stores[KeybindingDesktop::Gnome].custom = {
-        {"/custom/vantarel/", "Show or hide Vantarel", "vantarel --toggle", {"<Super><Shift>l"}}};
+        {"/custom/vantarel/", "Show or hide Vantarel", "/opt/v/vantarel --toggle",
+         {"<Super><Shift>l"}}};
     // Hidden with no tray: the desktop's shortcut can bring it back, so it stays hidden.
     fp.statusBar.hostPresent = false;
     app->applicationDidFinishLaunching(/*hidden=*/true);
@@ -69,6 +70,18 @@ TEST_F(DesktopShortcutTest, AStartWithOursInPlaceOffersNothingAndWritesNothing) 
     EXPECT_TRUE(notices("shortcut").empty());
     EXPECT_TRUE(keybindings.calls.empty());
     EXPECT_FALSE(mainWindow().visible);
+}
+
+TEST_F(DesktopShortcutTest, OursByAnOldPathIsOfferedAgainAndRewrittenInPlace) {
+    keybindings.stores[KeybindingDesktop::Gnome].custom = {
+        {"/custom/vantarel/", "Show or hide Vantarel", "/gone/vantarel --toggle",
+         {"<Super><Shift>l"}}};
+    launchWith(sampleLibrary());
+    EXPECT_EQ(lastNotice("shortcut")["action"]["message"]["action"], "addDesktopShortcut");
+    postBoard(R"({"action":"addDesktopShortcut"})");
+    ASSERT_EQ(custom().size(), 1u);
+    EXPECT_EQ(custom()[0].id, "/custom/vantarel/");
+    EXPECT_EQ(custom()[0].command, "/opt/v/vantarel --toggle");
 }
 
 TEST_F(DesktopShortcutTest, AUsersBindingOnTheChordIsNeverOverwritten) {
