@@ -21,7 +21,6 @@ struct Store {
     const char* entrySchema; // relocatable, one per shortcut
     const char* folder;      // under which each shortcut has its path
     const char* commandKey;
-    bool bindingIsList;      // Cinnamon keeps several accelerators per shortcut
     std::vector<const char*> fixedSchemas;  // the desktop's own keys, where installed
 };
 
@@ -31,7 +30,6 @@ const Store kGnome{"org.gnome.settings-daemon.plugins.media-keys",
                    "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding",
                    "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/",
                    "command",
-                   false,
                    {"org.gnome.settings-daemon.plugins.media-keys", "org.gnome.desktop.wm.keybindings",
                     "org.gnome.shell.keybindings", "org.gnome.mutter.keybindings",
                     "org.gnome.mutter.wayland.keybindings"}};
@@ -41,7 +39,6 @@ const Store kCinnamon{"org.cinnamon.desktop.keybindings",
                       "org.cinnamon.desktop.keybindings.custom-keybinding",
                       "/org/cinnamon/desktop/keybindings/custom-keybindings/",
                       "command",
-                      true,
                       {"org.cinnamon.desktop.keybindings.media-keys",
                        "org.cinnamon.desktop.keybindings.wm"}};
 // MATE's shortcuts are the folders under its path, which GSettings cannot
@@ -52,7 +49,6 @@ const Store kMate{nullptr,
                   "org.mate.control-center.keybinding",
                   "/org/mate/desktop/keybindings/",
                   "action",
-                  false,
                   {"org.mate.Marco.global-keybindings", "org.mate.Marco.window-keybindings",
                    "org.mate.SettingsDaemon.plugins.media-keys"}};
 constexpr int kMateNamesLooked = 100;
@@ -113,6 +109,18 @@ std::vector<std::string> accelerators(GSettings* settings, GSettingsSchema* sche
         out = strings(settings, key);
     g_settings_schema_key_unref(schemaKey);
     return out;
+}
+
+// Cinnamon keeps a list of accelerators per shortcut, the others one: as the
+// installed schema has it.
+bool setAccelerators(GSettings* settings, GSettingsSchema* schema, const char* key,
+                     const std::vector<std::string>& values) {
+    GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema, key);
+    const bool list = g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey),
+                                           G_VARIANT_TYPE_STRING_ARRAY);
+    g_settings_schema_key_unref(schemaKey);
+    if (list) return setStrings(settings, key, values);
+    return g_settings_set_string(settings, key, values.empty() ? "" : values.front().c_str());
 }
 
 std::string pathOf(const Store& store, const std::string& listed) {
@@ -199,12 +207,9 @@ platform::DesktopKeybindings::WriteOutcome GtkDesktopKeybindings::write(
             path = store->folder + std::string(kOurName) + (n ? std::to_string(n) : "") + "/";
     }
     auto settings = settingsFor(entry.get(), path);
-    const std::string accelerator = binding.bindings.empty() ? "" : binding.bindings.front();
     bool ok = g_settings_set_string(settings.get(), "name", binding.name.c_str()) &&
               g_settings_set_string(settings.get(), store->commandKey, binding.command.c_str()) &&
-              (store->bindingIsList
-                   ? setStrings(settings.get(), "binding", binding.bindings)
-                   : g_settings_set_string(settings.get(), "binding", accelerator.c_str()));
+              setAccelerators(settings.get(), entry.get(), "binding", binding.bindings);
     // Listed once the shortcut is whole, so the desktop never binds half of one.
     if (ok && store->listSchema &&
         std::find(existing.begin(), existing.end(), path) == existing.end()) {
