@@ -57,7 +57,7 @@ void AppDelegate::hiddenStartSettled() {
     using State = platform::ShortcutStatus::State;
     if (!hiddenStartPending_ || shortcutStatus_.state == State::Waiting) return;
     hiddenStartPending_ = false;
-    if (shortcutStatus_.state == State::Active) return;
+    if (shortcutStatus_.state == State::Active || desktopShortcutWorks_) return;
     showInBoard({Notice::Kind::Info,
                  "No tray and no shortcut: the window is shown so Vantarel can be reached",
                  "Start Hidden needs a tray icon or a working shortcut to bring the window back.",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_focus.h"
+#include "app/desktop_keybinding.h"
 #include "board/notice.h"
 #include "launch/applications.h"
 #include "launch/launch_history.h"
@@ -121,6 +122,14 @@ public:
     // Puts `text` on the clipboard (a notice's Copy button).
     void copyToClipboard(const std::string& text);
     void saveShortcutFromDialog(const MessageBody& body);
+    // With the user's consent: the toggle bound to the chord in the desktop's
+    // own settings (ours rebound when it is there), unless the chord is bound
+    // there to something else.
+    void addDesktopShortcut();
+    // Takes ours out of the desktop's settings.
+    void removeDesktopShortcut();
+    // Whether the desktop's settings hold ours.
+    bool hasDesktopShortcut();
     const platform::Chord& shortcut() const { return shortcut_; }
     const platform::ShortcutStatus& shortcutStatus() const { return shortcutStatus_; }
 
@@ -302,6 +311,16 @@ private:
     void updateStatusToolTip();
     void shortcutDialogClosed();
     void toggleLater(const std::string& activationToken);
+    // The toggle in the desktop's own settings, as they are now.
+    struct DesktopShortcut {
+        platform::KeybindingDesktop desktop = platform::KeybindingDesktop::Other;
+        bool unreadable = false;
+        KeybindingLookup lookup;
+        bool runsChord = false;  // ours is there, runs this program on the chord
+    };
+    DesktopShortcut desktopShortcut();
+    // The notice button that adds it, where the desktop's settings can take it.
+    std::optional<NoticeAction> desktopShortcutOffer(const DesktopShortcut& found) const;
 
     platform::Platform& platform_;
     Settings settings_;
@@ -313,6 +332,8 @@ private:
     bool shortcutChosen_ = false;  // the next registration asks for keys the user just chose
     bool shortcutDialogOpen_ = false;
     bool shortcutProblemShown_ = false;
+    // The desktop's own settings run the toggle on the chord.
+    bool desktopShortcutWorks_ = false;
     bool hiddenStartPending_ = false;
     // Kept so the local key monitor stays installed for the life of the controller.
     std::unique_ptr<platform::MonitorToken> localMonitor_;

@@ -1,6 +1,7 @@
 // The global shortcut: the user's chord, asked of the desktop, and what the
 // user is told when the desktop cannot give it.
 #include "app/app_delegate.h"
+#include "app/desktop_keybinding.h"
 #include "app/shortcut_advice.h"
 #include "board/message_members.h"
 #include "board/template_fill.h"
@@ -13,12 +14,16 @@ namespace {
 constexpr const char* kShortcutNoticeId = "shortcut";
 
 // The dialog's values as one JSON object safe inside a <script> element.
-std::string shortcutDialogJson(const std::string& current, const std::string& problem) {
+// `desktopPlace`: where the desktop's settings hold ours, for the dialog to
+// offer taking it away; empty when they do not.
+std::string shortcutDialogJson(const std::string& current, const std::string& problem,
+                               const std::string& desktopPlace) {
     std::string out;
     const bool ok = JsonObjectWriter(out, JsonStyle::Script)
                         .string("current", current)
                         .string("default", chordText(kDefaultShortcut))
                         .string("problem", problem)
+                        .string("desktopPlace", desktopPlace)
                         .close();
     return ok ? out : "null";
 }
@@ -79,20 +84,31 @@ void AppDelegate::registerShortcut() {
 void AppDelegate::shortcutStatusChanged(const platform::ShortcutStatus& status) {
     using State = platform::ShortcutStatus::State;
     shortcutStatus_ = status;
-    updateStatusToolTip();
     const ShortcutAdvice advice = shortcutAdvice(status, shortcut_, platform_.host);
+    desktopShortcutWorks_ = false;
+    std::optional<NoticeAction> offer;
     if (!advice.title.empty()) {
+        // Where the desktop's own settings run the toggle on these keys, the
+        // shortcut works whatever the portal or the grab said.
+        const DesktopShortcut found = desktopShortcut();
+        desktopShortcutWorks_ = found.runsChord;
+        if (!advice.offerChange) offer = desktopShortcutOffer(found);
+    }
+    updateStatusToolTip();
+    if (!advice.title.empty() && !desktopShortcutWorks_) {
         Notice notice{advice.offerChange ? Notice::Kind::Error : Notice::Kind::Info, advice.title,
                       advice.detail, kShortcutNoticeId};
         if (advice.offerChange)
             notice.action = NoticeAction{"Change Shortcut…", {{"action", "changeShortcut"}}};
+        else if (offer)
+            notice.action = offer;
         else if (!advice.copyText.empty())
             notice.action =
                 NoticeAction{"Copy", {{"action", "copyText"}, {"text", advice.copyText}}};
         notice.persistent = status.state == State::Taken;
         showInBoard(notice);
         shortcutProblemShown_ = true;
-    } else if (status.state == State::Active && shortcutProblemShown_) {
+    } else if ((status.state == State::Active || desktopShortcutWorks_) && shortcutProblemShown_) {
         withdrawNotice(kShortcutNoticeId);
         shortcutProblemShown_ = false;
     }
@@ -106,6 +122,10 @@ void AppDelegate::updateStatusToolTip() {
     const std::string chord =
         shortcutStatus_.trigger.empty() ? chordText(shortcut_) : shortcutStatus_.trigger;
     std::string line;
+    if (desktopShortcutWorks_) {
+        statusItem->setToolTip("Vantarel", chord + " shows or hides the window");
+        return;
+    }
     switch (shortcutStatus_.state) {
         case State::Active: line = chord + " shows or hides the window"; break;
         case State::Waiting: line = "Asking the desktop for " + chord; break;
@@ -126,7 +146,9 @@ void AppDelegate::showShortcutDialog() {
     auto ownDialog = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->showOwnShortcutDialog();
     };
-    if (eventMonitor && eventMonitor->configureInDesktop(ownDialog)) return;
+    // Ours in the desktop's settings can be taken away only in our dialog.
+    if (eventMonitor && !hasDesktopShortcut() && eventMonitor->configureInDesktop(ownDialog))
+        return;
     showOwnShortcutDialog();
 }
 
@@ -134,14 +156,20 @@ void AppDelegate::showOwnShortcutDialog() {
     showWindow();
     using State = platform::ShortcutStatus::State;
     std::string problem;
-    if (shortcutStatus_.state == State::Taken || shortcutStatus_.state == State::Unavailable)
+    if (!desktopShortcutWorks_ &&
+        (shortcutStatus_.state == State::Taken || shortcutStatus_.state == State::Unavailable))
         problem = shortcutStatus_.reason;
+    const DesktopShortcut found = desktopShortcut();
+    const std::string desktopPlace =
+        found.lookup.ours ? keybindingPlace(found.desktop) : std::string();
     const std::string html =
         dialogPage(platform_.resources, "shortcut-dialog",
                    {{"{{DIALOG_TITLE}}", "Shortcut"},
-                    {"{{SHORTCUT_JSON}}", shortcutDialogJson(chordText(shortcut_), problem)}});
-    // As tall as what it holds with a problem told under the field.
-    openDialog({480, 250}, "Shortcut", html);
+                    {"{{SHORTCUT_JSON}}",
+                     shortcutDialogJson(chordText(shortcut_), problem, desktopPlace)}});
+    // As tall as what it holds with a problem told under the field (and the
+    // button that takes ours out of the desktop's settings).
+    openDialog({480, desktopPlace.empty() ? 250 : 300}, "Shortcut", html);
     // Given back while the dialog records, so that the keys reach it.
     shortcutDialogOpen_ = true;
     eventMonitor.reset();
@@ -157,6 +185,8 @@ void AppDelegate::saveShortcutFromDialog(const MessageBody& body) {
     const auto text = stringMember(body, "shortcut");
     const auto chord = text ? parseChord(*text) : std::nullopt;
     if (!chord) return;  // the page offers no Save for such a chord
+    // Ours in the desktop's settings follows the keys the user chose.
+    const bool rebindDesktop = *chord != shortcut_ && hasDesktopShortcut();
     if (!settings_.setShortcut(*chord)) {
         tellUser({Notice::Kind::Error, "The shortcut could not be saved",
                   "Vantarel uses " + chordText(*chord) +
@@ -167,6 +197,7 @@ void AppDelegate::saveShortcutFromDialog(const MessageBody& body) {
     }
     shortcut_ = *chord;
     shortcutChosen_ = true;
+    if (rebindDesktop) addDesktopShortcut();
     closeDialog();  // asks the desktop for the new chord
 }
 

@@ -22,16 +22,13 @@ bool listsDesktop(const std::string& current, const std::string& name) {
     return false;
 }
 
-// The chord's key as compositors name it: "l", "space", "F5", "1".
+// The chord's key by its keysym, with letters in capitals where the
+// compositor's own examples write them so (it reads either).
 std::string keyName(const platform::KeyCode& code, bool lowerLetters) {
-    if (code.size() == 4 && code.rfind("Key", 0) == 0)
-        return std::string(1, lowerLetters ? static_cast<char>(std::tolower(code[3])) : code[3]);
-    if (code.size() == 6 && code.rfind("Digit", 0) == 0) return code.substr(5);
-    std::string text = chordText({0, code});
-    if (lowerLetters && text.size() > 1 && text[0] != 'F') {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
+    std::string name = keysymName(code);
+    if (!lowerLetters && name.size() == 1)
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
 }
 
 struct ModifierNames {
@@ -106,12 +103,11 @@ std::string compositorBinding(DesktopKind desktop, const platform::Chord& chord,
                    keyName(chord.code, false) + " spawn '" + command + "'";
         }
         case DesktopKind::Wayfire: {
+            // Wayfire names keys by the kernel's input codes, not keysyms.
             std::string keys;
             for (const auto& m : modifierNames(mods, {"<super>", "<ctrl>", "<alt>", "<shift>"}))
                 keys += m + " ";
-            std::string key = keyName(chord.code, false);
-            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return "binding_vantarel = " + keys + "KEY_" + key +
+            return "binding_vantarel = " + keys + evdevKeyName(chord.code) +
                    "\ncommand_vantarel = " + command;
         }
         default: return "";

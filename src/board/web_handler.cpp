@@ -146,6 +146,12 @@ const Row kRows[] = {
          d->showShortcutDialog();
          return true;
      }},
+    // The shortcut notice's consent to bind the toggle in the desktop's settings.
+    {"addDesktopShortcut", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->addDesktopShortcut();
+         return true;
+     }},
     {"copyText", [](AppDelegate* d, const MessageBody& body) {
          const auto text = stringMember(body, "text");
          if (!d || !text) return false;

@@ -36,6 +36,8 @@ void DialogHandler::perform(std::uint64_t sourceViewId, const std::string& actio
         app.saveFromDialog(body);
     } else if (action == "saveShortcut") {
         app.saveShortcutFromDialog(body);
+    } else if (action == "removeDesktopShortcut") {
+        app.removeDesktopShortcut();
     } else if (action == "saveGroup") {
         app.saveGroupFromDialog(body);
     } else if (action == "cancel") {

@@ -3,6 +3,7 @@
 
 #include "platform/app_index.h"
 #include "platform/application.h"
+#include "platform/desktop_keybindings.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/login_item.h"
@@ -51,6 +52,9 @@ struct Platform {
     LoginItem& loginItem;
     AppIndex& appIndex;
     HostInfo host;
+    // The desktop's own settings for custom shortcuts; null where the
+    // backend has none.
+    DesktopKeybindings* desktopKeybindings = nullptr;
 };
 
 }  // namespace vantarel::platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 namespace vantarel {
@@ -9,35 +10,61 @@ namespace {
 
 using platform::Chord;
 
+constexpr std::uint32_t kKeypad = 0x20000000;  // Qt's keypad modifier
+
 struct NamedKey {
     std::string_view code;    // as pages name it, and as written in a chord
     std::string_view keysym;  // as X and the portal name it
+    std::string_view evdev;   // the kernel's name, after "KEY_"
+    std::uint32_t qt;         // Qt's key code, as KDE's shortcut service takes it
 };
 
 // Keys beyond letters, digits and F1..F24 that a shortcut may use.
 constexpr NamedKey kNamedKeys[] = {
-    {"Space", "space"},           {"Tab", "Tab"},
-    {"Enter", "Return"},          {"Backspace", "BackSpace"},
-    {"Delete", "Delete"},         {"Insert", "Insert"},
-    {"Home", "Home"},             {"End", "End"},
-    {"PageUp", "Page_Up"},        {"PageDown", "Page_Down"},
-    {"ArrowLeft", "Left"},        {"ArrowRight", "Right"},
-    {"ArrowUp", "Up"},            {"ArrowDown", "Down"},
-    {"Minus", "minus"},           {"Equal", "equal"},
-    {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
-    {"Backslash", "backslash"},   {"Semicolon", "semicolon"},
-    {"Quote", "apostrophe"},      {"Backquote", "grave"},
-    {"Comma", "comma"},           {"Period", "period"},
-    {"Slash", "slash"},           {"Numpad0", "KP_0"},
-    {"Numpad1", "KP_1"},          {"Numpad2", "KP_2"},
-    {"Numpad3", "KP_3"},          {"Numpad4", "KP_4"},
-    {"Numpad5", "KP_5"},          {"Numpad6", "KP_6"},
-    {"Numpad7", "KP_7"},          {"Numpad8", "KP_8"},
-    {"Numpad9", "KP_9"},          {"NumpadAdd", "KP_Add"},
-    {"NumpadSubtract", "KP_Subtract"}, {"NumpadMultiply", "KP_Multiply"},
-    {"NumpadDivide", "KP_Divide"}, {"NumpadDecimal", "KP_Decimal"},
-    {"NumpadEnter", "KP_Enter"},  {"Pause", "Pause"},
-    {"PrintScreen", "Print"},     {"ScrollLock", "Scroll_Lock"},
+    {"Space", "space", "SPACE", 0x20},
+    {"Tab", "Tab", "TAB", 0x01000001},
+    {"Enter", "Return", "ENTER", 0x01000004},
+    {"Backspace", "BackSpace", "BACKSPACE", 0x01000003},
+    {"Delete", "Delete", "DELETE", 0x01000007},
+    {"Insert", "Insert", "INSERT", 0x01000006},
+    {"Home", "Home", "HOME", 0x01000010},
+    {"End", "End", "END", 0x01000011},
+    {"PageUp", "Page_Up", "PAGEUP", 0x01000016},
+    {"PageDown", "Page_Down", "PAGEDOWN", 0x01000017},
+    {"ArrowLeft", "Left", "LEFT", 0x01000012},
+    {"ArrowRight", "Right", "RIGHT", 0x01000014},
+    {"ArrowUp", "Up", "UP", 0x01000013},
+    {"ArrowDown", "Down", "DOWN", 0x01000015},
+    {"Minus", "minus", "MINUS", '-'},
+    {"Equal", "equal", "EQUAL", '='},
+    {"BracketLeft", "bracketleft", "LEFTBRACE", '['},
+    {"BracketRight", "bracketright", "RIGHTBRACE", ']'},
+    {"Backslash", "backslash", "BACKSLASH", '\\'},
+    {"Semicolon", "semicolon", "SEMICOLON", ';'},
+    {"Quote", "apostrophe", "APOSTROPHE", '\''},
+    {"Backquote", "grave", "GRAVE", '`'},
+    {"Comma", "comma", "COMMA", ','},
+    {"Period", "period", "DOT", '.'},
+    {"Slash", "slash", "SLASH", '/'},
+    {"Numpad0", "KP_0", "KP0", kKeypad | '0'},
+    {"Numpad1", "KP_1", "KP1", kKeypad | '1'},
+    {"Numpad2", "KP_2", "KP2", kKeypad | '2'},
+    {"Numpad3", "KP_3", "KP3", kKeypad | '3'},
+    {"Numpad4", "KP_4", "KP4", kKeypad | '4'},
+    {"Numpad5", "KP_5", "KP5", kKeypad | '5'},
+    {"Numpad6", "KP_6", "KP6", kKeypad | '6'},
+    {"Numpad7", "KP_7", "KP7", kKeypad | '7'},
+    {"Numpad8", "KP_8", "KP8", kKeypad | '8'},
+    {"Numpad9", "KP_9", "KP9", kKeypad | '9'},
+    {"NumpadAdd", "KP_Add", "KPPLUS", kKeypad | '+'},
+    {"NumpadSubtract", "KP_Subtract", "KPMINUS", kKeypad | '-'},
+    {"NumpadMultiply", "KP_Multiply", "KPASTERISK", kKeypad | '*'},
+    {"NumpadDivide", "KP_Divide", "KPSLASH", kKeypad | '/'},
+    {"NumpadDecimal", "KP_Decimal", "KPDOT", kKeypad | '.'},
+    {"NumpadEnter", "KP_Enter", "KPENTER", kKeypad | 0x01000005},
+    {"Pause", "Pause", "PAUSE", 0x01000008},
+    {"PrintScreen", "Print", "SYSRQ", 0x01000009},
+    {"ScrollLock", "Scroll_Lock", "SCROLLLOCK", 0x01000026},
 };
 
 struct ModifierName {
@@ -172,6 +199,35 @@ bool isUsableChord(const Chord& chord) {
     return (chord.modifiers & strong) != 0;
 }
 
+std::string keysymName(const platform::KeyCode& code) {
+    if (isLetterCode(code))
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(code[3]))));
+    if (isDigitCode(code)) return std::string(1, code[5]);
+    if (const NamedKey* key = namedKey(code, false)) return std::string(key->keysym);
+    return code;  // F1..F24 are their own keysym names
+}
+
+std::string evdevKeyName(const platform::KeyCode& code) {
+    if (isLetterCode(code)) return std::string("KEY_") + code[3];
+    if (isDigitCode(code)) return std::string("KEY_") + code[5];
+    if (const NamedKey* key = namedKey(code, false)) return "KEY_" + std::string(key->evdev);
+    return "KEY_" + code;  // KEY_F1..KEY_F24
+}
+
+std::uint32_t qtKeyCode(const Chord& chord) {
+    std::uint32_t key = 0;
+    if (isLetterCode(chord.code)) key = static_cast<unsigned char>(chord.code[3]);
+    else if (isDigitCode(chord.code)) key = static_cast<unsigned char>(chord.code[5]);
+    else if (const NamedKey* named = namedKey(chord.code, false)) key = named->qt;
+    else if (int number = functionNumber(chord.code)) key = 0x01000030 + (number - 1);
+    if (!key) return 0;
+    if (chord.modifiers & platform::kModifierCommand) key |= 0x10000000;
+    if (chord.modifiers & platform::kModifierControl) key |= 0x04000000;
+    if (chord.modifiers & platform::kModifierOption) key |= 0x08000000;
+    if (chord.modifiers & platform::kModifierShift) key |= 0x02000000;
+    return key;
+}
+
 std::string portalTrigger(const Chord& chord) {
     std::string text;
     for (const auto& modifier : kModifierOrder) {
@@ -180,16 +236,7 @@ std::string portalTrigger(const Chord& chord) {
             text += '+';
         }
     }
-    if (isLetterCode(chord.code)) {
-        text += static_cast<char>(std::tolower(static_cast<unsigned char>(chord.code[3])));
-    } else if (isDigitCode(chord.code)) {
-        text += chord.code[5];
-    } else if (const NamedKey* key = namedKey(chord.code, false)) {
-        text += key->keysym;
-    } else {
-        text += chord.code;  // F1..F24 are their own keysym names
-    }
-    return text;
+    return text + keysymName(chord.code);
 }
 
 bool isChordPress(const Chord& chord, const platform::KeyEvent& event) {

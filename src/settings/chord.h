@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ std::optional<platform::Chord> parseChord(std::string_view text);
 // Whether a global shortcut may use the chord: a known key, and Super, Ctrl or
 // Alt held with it, except for the function keys, which may stand alone.
 bool isUsableChord(const platform::Chord& chord);
+
+// The key as X, xkb and the compositors built on it name it: "l", "1",
+// "Return", "Left", "space", "F5".
+std::string keysymName(const platform::KeyCode& code);
+
+// The key as the kernel's input codes name it: "KEY_L", "KEY_ENTER", "KEY_LEFT".
+std::string evdevKeyName(const platform::KeyCode& code);
+
+// The chord as Qt codes keys with their modifiers, the form KDE's shortcut
+// service (kglobalaccel) takes over D-Bus; 0 for a key it has no code for.
+std::uint32_t qtKeyCode(const platform::Chord& chord);
 
 // The chord as the desktop portal's shortcut triggers are written:
 // "LOGO+SHIFT+l".

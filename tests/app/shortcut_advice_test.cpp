@@ -47,6 +47,10 @@ TEST(ShortcutAdvice, EachCompositorGetsItsOwnLineForTheChord) {
     const platform::Chord ctrlAltSpace{platform::kModifierControl | platform::kModifierOption,
                                        "Space"};
     const platform::Chord f9{0, "F9"};
+    const platform::Chord ctrlAltEnter{platform::kModifierControl | platform::kModifierOption,
+                                       "Enter"};
+    const platform::Chord superLeft{platform::kModifierCommand, "ArrowLeft"};
+    const platform::Chord superPeriod{platform::kModifierCommand, "Period"};
     struct Case {
         DesktopKind desktop;
         platform::Chord chord;
@@ -55,8 +59,13 @@ TEST(ShortcutAdvice, EachCompositorGetsItsOwnLineForTheChord) {
         {DesktopKind::Sway, kDefaultShortcut, "bindsym Mod4+Shift+l exec vantarel --toggle"},
         {DesktopKind::Sway, ctrlAltSpace, "bindsym Control+Mod1+space exec vantarel --toggle"},
         {DesktopKind::Sway, f9, "bindsym F9 exec vantarel --toggle"},
+        {DesktopKind::Sway, ctrlAltEnter, "bindsym Control+Mod1+Return exec vantarel --toggle"},
+        {DesktopKind::Sway, superLeft, "bindsym Mod4+Left exec vantarel --toggle"},
+        {DesktopKind::Sway, superPeriod, "bindsym Mod4+period exec vantarel --toggle"},
         {DesktopKind::Hyprland, kDefaultShortcut, "bind = SUPER SHIFT, L, exec, vantarel --toggle"},
-        {DesktopKind::Hyprland, ctrlAltSpace, "bind = CTRL ALT, Space, exec, vantarel --toggle"},
+        {DesktopKind::Hyprland, ctrlAltSpace, "bind = CTRL ALT, space, exec, vantarel --toggle"},
+        {DesktopKind::Hyprland, ctrlAltEnter, "bind = CTRL ALT, Return, exec, vantarel --toggle"},
+        {DesktopKind::River, superLeft, "riverctl map normal Super Left spawn 'vantarel --toggle'"},
         {DesktopKind::River, kDefaultShortcut,
          "riverctl map normal Super+Shift L spawn 'vantarel --toggle'"},
         {DesktopKind::River, f9, "riverctl map normal None F9 spawn 'vantarel --toggle'"},
@@ -64,6 +73,10 @@ TEST(ShortcutAdvice, EachCompositorGetsItsOwnLineForTheChord) {
          "binding_vantarel = <super> <shift> KEY_L\ncommand_vantarel = vantarel --toggle"},
         {DesktopKind::Wayfire, ctrlAltSpace,
          "binding_vantarel = <ctrl> <alt> KEY_SPACE\ncommand_vantarel = vantarel --toggle"},
+        {DesktopKind::Wayfire, ctrlAltEnter,
+         "binding_vantarel = <ctrl> <alt> KEY_ENTER\ncommand_vantarel = vantarel --toggle"},
+        {DesktopKind::Wayfire, superPeriod,
+         "binding_vantarel = <super> KEY_DOT\ncommand_vantarel = vantarel --toggle"},
         {DesktopKind::Gnome, kDefaultShortcut, ""},
         {DesktopKind::Other, kDefaultShortcut, ""},
     };

@@ -346,4 +346,22 @@ describe('shortcut dialog', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+  it('offers to take ours out of the desktop\'s settings only where they hold it, and fits', async () => {
+    const place = 'GNOME Settings → Keyboard → <i>Custom</i> Shortcuts';
+    const { page, context, posted, errors } = await openPage(browser,
+      shortcutDialogHtml({ ...usual, desktopPlace: place }), { width: 480, height: 300 });
+    const remove = page.getByRole('button', { name: "Remove from the desktop's shortcuts" });
+    assert.ok(await remove.isVisible());
+    assert.equal(await page.textContent('#desktop-place'), `Also in ${place}.`, 'as text');
+    const fits = await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight);
+    assert.ok(fits, 'no scrolling at the size the program opens it');
+    await remove.click();
+    assert.deepEqual(await posted(), [{ action: 'removeDesktopShortcut' }]);
+    // the next dialog, with nothing in the desktop's settings, has no such button
+    await page.evaluate((text) => { parkDialog(); fillDialog(text); dialogShown(); }, JSON.stringify(usual));
+    assert.equal(await remove.isVisible(), false);
+    assert.equal(await page.isVisible('#desktop-place'), false);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });

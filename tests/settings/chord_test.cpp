@@ -40,6 +40,31 @@ TEST(Chord, ReadWrittenAndForThePortal) {
     }
 }
 
+TEST(Chord, KeysByTheirNamesForXForTheKernelAndForQt) {
+    const struct {
+        Chord chord;
+        const char* keysym;
+        const char* evdev;
+        std::uint32_t qt;  // as KDE's System Settings stores the same chord
+    } cases[] = {
+        {{kModifierCommand | kModifierShift, "KeyL"}, "l", "KEY_L", 0x1200004C},
+        {{kModifierControl | kModifierOption, "Enter"}, "Return", "KEY_ENTER", 0x0D000004},
+        {{kModifierCommand, "ArrowLeft"}, "Left", "KEY_LEFT", 0x11000012},
+        {{kModifierOption, "F5"}, "F5", "KEY_F5", 0x09000034},
+        {{kModifierControl, "Digit0"}, "0", "KEY_0", 0x04000030},
+        {{kModifierCommand, "Period"}, "period", "KEY_DOT", 0x1000002E},
+        {{kModifierControl, "NumpadAdd"}, "KP_Add", "KEY_KPPLUS", 0x2400002B},
+        {{kModifierCommand, "Space"}, "space", "KEY_SPACE", 0x10000020},
+        {{kModifierCommand, "PrintScreen"}, "Print", "KEY_SYSRQ", 0x11000009},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(chordText(c.chord));
+        EXPECT_EQ(keysymName(c.chord.code), c.keysym);
+        EXPECT_EQ(evdevKeyName(c.chord.code), c.evdev);
+        EXPECT_EQ(qtKeyCode(c.chord), c.qt);
+    }
+}
+
 TEST(Chord, RefusesWhatCannotBeAGlobalShortcut) {
     for (const char* text : {"", "L", "Shift+L", "Super+", "+L", "Super++L", "Hyper+L",
                              "Super+Shift+Escape", "Super+F0", "Super+F25", "Super+F01",

@@ -12,6 +12,7 @@
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_app_index.h"
 #include "platform/gtk/gtk_command_line.h"
+#include "platform/gtk/gtk_desktop_keybindings.h"
 #include "platform/gtk/gtk_environment.h"
 #include "platform/gtk/gtk_files.h"
 #include "platform/gtk/gtk_health.h"
@@ -75,7 +76,9 @@ struct Backend {
           platform{application,   mainQueue, console,    preferences, resources,
                    windows,       modal,     launcher,   healthChecker,
                    notifications, files,     *statusBar, keys,        *loginItem,
-                   appIndex,      gtk::linuxHostInfo()} {}
+                   appIndex,      gtk::linuxHostInfo()} {
+        platform.desktopKeybindings = &desktopKeybindings;
+    }
 
     static std::string executablePath() {
         char* path = g_file_read_link("/proc/self/exe", nullptr);
@@ -95,6 +98,7 @@ struct Backend {
     gtk::GtkNotifications notifications;
     gtk::GtkFiles files;
     gtk::GtkAppIndex appIndex;
+    gtk::GtkDesktopKeybindings desktopKeybindings;
     std::unique_ptr<StatusBar> statusBar;
     std::unique_ptr<LoginItem> loginItem;
     Platform platform;
