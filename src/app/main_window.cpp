@@ -20,6 +20,7 @@ void AppDelegate::createWindow() {
     // The window owns the callback and this controller owns the window.
     mainWindow->onFrameSettled([this] { frameSettled(); });
     webView = platform_.windows.createWebView(*mainWindow, kScriptHandlerName, *webHandler, nullptr);
+    serveLinkIcons();
 }
 
 void AppDelegate::placeMainWindow(platform::Size defaultSize, platform::Size minSize) {
