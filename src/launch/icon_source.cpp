@@ -34,17 +34,24 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
+// The size from "s=<css px>"; other parameters (a page's version of its
+// address, say) are not ours to read.
 std::optional<int> sizeFrom(std::string_view query) {
-    if (query.empty()) return 16;
-    if (!query.starts_with("s=")) return std::nullopt;
-    const std::string_view digits = query.substr(2);
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
-    int value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view part = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (!part.starts_with("s=")) continue;
+        const std::string_view digits = part.substr(2);
+        if (digits.empty() || digits.size() > 4) return std::nullopt;
+        int value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return std::clamp(value, kMinIconSize, kMaxIconSize);
     }
-    return std::clamp(value, kMinIconSize, kMaxIconSize);
+    return 16;
 }
 
 // A file name in the applications folders, nothing that reaches elsewhere.

@@ -12,6 +12,7 @@ namespace vantarel {
 // The scheme the pages get icons from, served by the program itself:
 //   vantarel-icon://link/<percent-encoded link id>[?s=<css px>]
 //   vantarel-icon://app/<percent-encoded desktop file id>[?s=<css px>]
+// (further query parameters are the page's own and ignored)
 inline constexpr std::string_view kIconScheme = "vantarel-icon";
 
 struct IconRequest {
