@@ -86,6 +86,8 @@ TEST(IconUrl, WellFormedRequestsAreReadAndEverythingElseRefused) {
     } cases[] = {
         {"vantarel-icon://link/L1", IconRequest{K::Link, "L1", 16}},
         {"vantarel-icon://link/L1?s=22", IconRequest{K::Link, "L1", 22}},
+        {"vantarel-icon://link/L1?s=22&v=3kx", IconRequest{K::Link, "L1", 22}},
+        {"vantarel-icon://link/L1?v=3kx", IconRequest{K::Link, "L1", 16}},
         {"VANTAREL-ICON://link/L1?s=22#x", IconRequest{K::Link, "L1", 22}},
         {"vantarel-icon://link/a%2Fb%20c%25?s=1", IconRequest{K::Link, "a/b c%", kMinIconSize}},
         {"vantarel-icon://link/%F0%9F%9A%80?s=9999", IconRequest{K::Link, "\xF0\x9F\x9A\x80", kMaxIconSize}},
@@ -104,7 +106,7 @@ TEST(IconUrl, WellFormedRequestsAreReadAndEverythingElseRefused) {
         {"vantarel-icon://link/a%00b", std::nullopt},
         {"vantarel-icon://link/L1?s=", std::nullopt},
         {"vantarel-icon://link/L1?s=-3", std::nullopt},
-        {"vantarel-icon://link/L1?size=3", std::nullopt},
+        {"vantarel-icon://link/L1?v=1&s=x", std::nullopt},
         // An application id is a bare desktop file name, never a path.
         {"vantarel-icon://app/firefox-esr", std::nullopt},
         {"vantarel-icon://app/..%2F..%2Fetc%2Fpasswd.desktop", std::nullopt},
