@@ -14,7 +14,7 @@
     for (let i = 0; i < text.length; i++) h = (Math.imul(h, 31) + text.charCodeAt(i)) | 0;
     return (h >>> 0).toString(36);
   }
-  const linkIconUrl = (l) =>
+  const iconAddressOf = (l) =>
     'vantarel-icon://link/' + encodeURIComponent(l.id) + '?s=' + ICON_PX + '&v=' + iconVersion(l);
 
   function showLinkIcon(box, l) {
@@ -27,7 +27,7 @@
     img.addEventListener('load', () => box.classList.add('has-image'), { once: true });
     // No icon for it: the box stays as it was.
     img.addEventListener('error', () => { img.remove(); box.classList.remove('has-image'); }, { once: true });
-    img._src = linkIconUrl(l);
+    img._src = iconAddressOf(l);
     box.appendChild(img);
     if (iconsStarted) img.src = img._src;
     else iconsWaiting.push(img);
