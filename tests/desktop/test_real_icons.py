@@ -115,6 +115,8 @@ class RealIconsTest(ProgramCase):
                  # Another page of the site: the site's icon still.
                  link("L3", "Docs elsewhere", "Finder", self.origin + "/other"),
                  link("L4", "Folder", "Finder", self.scratch),
+                 # No browser keeps an icon for it: the generic web icon.
+                 link("L8", "Unknown site", "Chrome", "https://nothing-stored.invalid/"),
                  link("L5", "Command", "Shell", "true"),
                  link("L6", "Not installed", "App", "no-such-application-here"),
                  dict(link("L7", "Own glyph", "App", APP_ID), icon="\u2b50")]
@@ -122,7 +124,7 @@ class RealIconsTest(ProgramCase):
         wait_for(lambda: all(r["img"] is None or r["img"]["done"] for r in self.rows().values())
                  and self.rows()["Viewer"]["img"]["width"] > 0, what="the icons to load")
         rows = self.rows()
-        for title in ("Viewer", "Docs", "Docs elsewhere", "Folder"):
+        for title in ("Viewer", "Docs", "Docs elsewhere", "Folder", "Unknown site"):
             self.assertEqual(rows[title]["img"]["width"], 18, f"{title}: drawn at the size shown")
         # No icon stands for a command, nor for an application not installed:
         # the glyph box stays as it was.
@@ -167,6 +169,14 @@ class RealIconsTest(ProgramCase):
                  what="the dialog to close")
         self.assertEqual(program.library()[0]["links"][0]["icon"], "", "automatic is stored as empty")
         self.assertEqual(Recorder.asked, [], "nothing asked the network for an icon")
+
+        # On a display at twice the scale, drawn with twice the pixels.
+        self.assertEqual(program.criticals(), [])
+        program.stop()
+        program = self.start(extra_env={"XDG_DATA_HOME": self.data_home, "GDK_SCALE": "2"})
+        wait_for(lambda: (r := self.rows()["Viewer"]["img"]) and r["done"] and r["width"],
+                 what="the icon at twice the scale")
+        self.assertEqual(self.rows()["Viewer"]["img"]["width"], 36)
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ GObjectPtr<GIcon> fileTypeIcon(const std::string& path) {
 
 }  // namespace
 
-GObjectPtr<GIcon> genericWebIcon() { return themed({"text-html", "applications-internet", "web-browser"}); }
+GObjectPtr<GIcon> genericWebIcon() { return themed({"applications-internet", "web-browser", "text-html"}); }
 
 FoundIcon findIcon(const platform::IconSource& source, FaviconStore& favicons, int pixels) {
     FoundIcon found;

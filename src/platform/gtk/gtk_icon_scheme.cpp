@@ -85,7 +85,7 @@ void IconScheme::handle(WebKitURISchemeRequest* request) {
     const int scale = std::max(1, view ? gtk_widget_get_scale_factor(GTK_WIDGET(view)) : 1);
     const std::string key = keyOf(*source, asked->cssSize * scale);
     if (auto cached = cache_.find(key); cached != cache_.end()) {
-        answer(request, cached->second);
+        answer(request, cached->second.get());
         return;
     }
     auto& queue = waiting_[key];
@@ -147,18 +147,15 @@ void IconScheme::drawn(GObject*, GAsyncResult*, gpointer data) {
 
 void IconScheme::finish(Build* build) {
     std::unique_ptr<Build> done(build);
-    GBytes* png = nullptr;
+    std::shared_ptr<GBytes> png;
     if (!build->png.empty()) {
-        png = g_bytes_new(build->png.data(), build->png.size());
-        if (cache_.size() >= kCachedIcons) {
-            for (auto& [key, bytes] : cache_) g_bytes_unref(bytes);
-            cache_.clear();
-        }
+        png.reset(g_bytes_new(build->png.data(), build->png.size()), g_bytes_unref);
+        if (cache_.size() >= kCachedIcons) cache_.clear();
         cache_[build->key] = png;
     }
     auto waiting = std::move(waiting_[build->key]);
     waiting_.erase(build->key);
-    for (auto& request : waiting) answer(request.get(), png);
+    for (auto& request : waiting) answer(request.get(), png.get());
 }
 
 }  // namespace vantarel::gtk

@@ -35,7 +35,7 @@ private:
 
     platform::LinkIconLookup lookup_;
     std::shared_ptr<FaviconStore> favicons_;
-    std::map<std::string, GBytes*> cache_;
+    std::map<std::string, std::shared_ptr<GBytes>> cache_;
     std::map<std::string, std::vector<Request>> waiting_;
 };
 
