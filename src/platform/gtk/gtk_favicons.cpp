@@ -66,14 +66,19 @@ std::string siteOf(const std::string& address) {
     return site;
 }
 
-// The first row's image of `sql` with its parameters bound: the page (or
-// site) address, its length, and the pixel width wanted.
+// The first row's image of `sql` with its parameters bound: the page
+// address (or the start of the site's, "https://host/"), the end of the
+// site's addresses, and the pixel width wanted.
 std::optional<std::string> firstImage(sqlite3* db, const char* sql, const std::string& address,
                                       int pixels) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
+    // Every address starting "https://host/" sorts from it to "https://host0",
+    // and nothing else does: the page address index finds them.
+    std::string end = address;
+    if (!end.empty() && end.back() == '/') end.back() = '0';
     sqlite3_bind_text(statement, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(statement, 2, static_cast<int>(address.size()));
+    sqlite3_bind_text(statement, 2, end.data(), static_cast<int>(end.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(statement, 3, pixels);
     std::optional<std::string> image;
     if (sqlite3_step(statement) == SQLITE_ROW) {
@@ -94,16 +99,16 @@ constexpr const char* kChromiumPage =
     " WHERE m.page_url = ?1" VANTAREL_BEST_WIDTH("b.width");
 constexpr const char* kChromiumSite =
     "SELECT b.image_data FROM icon_mapping m JOIN favicon_bitmaps b ON b.icon_id = m.icon_id"
-    " WHERE substr(m.page_url, 1, ?2) = ?1" VANTAREL_BEST_WIDTH("b.width");
+    " WHERE m.page_url >= ?1 AND m.page_url < ?2" VANTAREL_BEST_WIDTH("b.width");
 constexpr const char* kFirefoxPage =
     "SELECT i.data FROM moz_pages_w_icons p JOIN moz_icons_to_pages ip ON ip.page_id = p.id"
     " JOIN moz_icons i ON i.id = ip.icon_id WHERE p.page_url = ?1"
     VANTAREL_BEST_WIDTH("i.width");
 constexpr const char* kFirefoxSite =
-    "SELECT i.data FROM moz_icons i WHERE substr(i.icon_url, 1, ?2) = ?1 AND i.root = 1"
+    "SELECT i.data FROM moz_icons i WHERE i.icon_url >= ?1 AND i.icon_url < ?2 AND i.root = 1"
     " UNION ALL SELECT * FROM (SELECT i.data FROM moz_pages_w_icons p"
     " JOIN moz_icons_to_pages ip ON ip.page_id = p.id JOIN moz_icons i ON i.id = ip.icon_id"
-    " WHERE substr(p.page_url, 1, ?2) = ?1" VANTAREL_BEST_WIDTH("i.width") ")";
+    " WHERE p.page_url >= ?1 AND p.page_url < ?2" VANTAREL_BEST_WIDTH("i.width") ")";
 
 #undef VANTAREL_BEST_WIDTH
 
