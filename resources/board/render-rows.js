@@ -52,7 +52,7 @@
     row._link = l;
     row._mark = null;
     const main = row.firstElementChild;
-    main.firstElementChild.textContent = l.icon;
+    showLinkIcon(main.firstElementChild, l);
     main.children[1].textContent = l.title;
     const opens = opensText(l);
     main.title = opens ? l.title + '\n' + opens : l.title;

@@ -173,6 +173,11 @@ public:
     // Checks every link away from the main thread and marks on the board those
     // that cannot work; a request while one runs makes one more run after it.
     void checkLinkHealth();
+    // Where the automatic icon of the link `linkId` comes from; nothing for
+    // no such link, or one with a glyph of its own (launch/link_icons.cpp).
+    std::optional<platform::IconSource> linkIconSource(const std::string& linkId) const;
+    // Lets the backend look links' icons up for as long as this controller lives.
+    void serveLinkIcons();
 
     // --- installed applications in the find box (launch/) ---
     // A new reading of the installed applications: the board gets what changed.

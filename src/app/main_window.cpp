@@ -22,6 +22,7 @@ void AppDelegate::createWindow() {
     mainWindow->onFrameSettled([this] { frameSettled(); });
     webView = platform_.windows.createWebView(*mainWindow, kScriptHandlerName, *webHandler, nullptr);
     webView->receiveDrops(dropHandler.get());
+    serveLinkIcons();
 }
 
 void AppDelegate::placeMainWindow(platform::Size defaultSize, platform::Size minSize) {

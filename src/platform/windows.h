@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drops.h"
+#include "platform/icons.h"
 #include "platform/script_message.h"
 
 namespace vantarel::platform {
@@ -111,6 +112,9 @@ public:
     virtual std::optional<Point> pointer() const = 0;
     // Puts `text` on the clipboard, for pasting elsewhere.
     virtual void copyToClipboard(const std::string& text) = 0;
+    // Where the icons the pages ask for by link id come from; a backend that
+    // serves no icons ignores it.
+    virtual void setLinkIcons(LinkIconLookup lookup) { (void)lookup; }
 };
 
 }  // namespace vantarel::platform

@@ -112,7 +112,9 @@ export async function openPage(browser, html, { width = 900, height = 650, color
   const errors = [];
   const requests = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('request', (r) => { if (!r.url().startsWith('data:') && r.url() !== 'about:blank') requests.push(r.url()); });
+  // The program's own icon scheme is served by the program, never the network.
+  const own = (url) => url.startsWith('data:') || url.startsWith('vantarel-icon:') || url === 'about:blank';
+  page.on('request', (r) => { if (!own(r.url())) requests.push(r.url()); });
   await page.setContent(html);
   // Where the focus went is told on every move; a test asks for it by name.
   const posted = () => page.evaluate(() => window.__posted.filter((m) => m.action !== 'focusAt'));

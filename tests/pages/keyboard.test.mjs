@@ -326,7 +326,7 @@ describe('dialogs by keyboard', () => {
     await page.focus('#icon');
     await page.keyboard.press('Tab');
     const walk = [['ArrowRight', 'Icon 📊'], ['ArrowRight', 'Icon ⚙️'], ['ArrowDown', 'Icon 🗄️'], ['ArrowLeft', 'Icon ⚙️'],
-      ['End', 'Icon ☁️'], ['ArrowRight', 'Icon 📁'], ['ArrowLeft', 'Icon ☁️'], ['Home', 'Icon 📁']];
+      ['End', 'Automatic icon'], ['ArrowRight', 'Icon 📁'], ['ArrowLeft', 'Automatic icon'], ['Home', 'Icon 📁']];
     for (const [key, to] of walk) {
       await page.keyboard.press(key);
       assert.equal(await name(page), to, key);

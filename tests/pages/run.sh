@@ -12,4 +12,4 @@ if [ -n "$missing" ]; then
   echo "SKIPPED: the page tests need:$missing (scripts/install-deps.sh installs them)"
   exit 77
 fi
-exec node --test board.test.mjs colours.test.mjs dialogs.test.mjs shortcut-dialog.test.mjs find.test.mjs keyboard.test.mjs big-board.test.mjs board-frames.test.mjs drop-target.test.mjs
+exec node --test board.test.mjs colours.test.mjs dialogs.test.mjs shortcut-dialog.test.mjs find.test.mjs keyboard.test.mjs big-board.test.mjs board-frames.test.mjs drop-target.test.mjs icons.test.mjs

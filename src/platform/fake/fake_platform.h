@@ -204,6 +204,9 @@ public:
     std::vector<platform::Monitor> screens;
     std::optional<platform::Point> pointerAt;
     bool canPlaceWindows() const override { return placeable; }
+    // What the controller gave for the pages' link icons.
+    platform::LinkIconLookup linkIcons;
+    void setLinkIcons(platform::LinkIconLookup lookup) override { linkIcons = std::move(lookup); }
     std::vector<platform::Monitor> monitors() const override { return screens; }
     std::optional<platform::Point> pointer() const override { return pointerAt; }
     std::vector<std::string> copied;  // each text put on the clipboard

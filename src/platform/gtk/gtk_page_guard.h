@@ -7,10 +7,11 @@ namespace vantarel::gtk {
 // which WebKit shows at about:blank. Nothing else may load into them, and
 // nothing but such a page may speak to the program.
 
-// Loads nothing from outside the page, whatever the page itself declares.
+// Loads nothing from outside the page, whatever the page itself declares;
+// images come as data or from the program's own icon scheme.
 inline constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "img-src data:; base-uri 'none'; form-action 'none'";
+    "img-src data: vantarel-icon:; base-uri 'none'; form-action 'none'";
 
 // Refuses every navigation but the program's own loads, and every new
 // window; `takesDrops` false: files and links dropped on the view are not

@@ -9,6 +9,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include "platform/gtk/gtk_icon_scheme.h"
 #include "platform/gtk/gtk_keys.h"
 #include "platform/gtk/gtk_rest.h"
 #include "platform/gtk/gtk_services.h"
@@ -255,9 +256,14 @@ std::unique_ptr<platform::Window> GtkWindowSystem::createWindow(
 std::unique_ptr<platform::WebView> GtkWindowSystem::createWebView(
     platform::Window& window, const std::string& handlerName,
     platform::ScriptMessageHandler& handler, platform::WebView* related) {
+    iconScheme();  // registered before any page could ask for an icon
     return std::make_unique<GtkWebViewImpl>(*this, nextViewId_++,
                                             static_cast<GtkWindowImpl&>(window), handlerName,
                                             handler, static_cast<GtkWebViewImpl*>(related));
+}
+
+void GtkWindowSystem::setLinkIcons(platform::LinkIconLookup lookup) {
+    iconScheme().setLinkIcons(std::move(lookup));
 }
 
 void GtkWindowSystem::setAccessory(bool accessory) {

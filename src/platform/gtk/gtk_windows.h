@@ -102,6 +102,7 @@ public:
                                                      const std::string& handlerName,
                                                      platform::ScriptMessageHandler& handler,
                                                      platform::WebView* related) override;
+    void setLinkIcons(platform::LinkIconLookup lookup) override;
 
     // Accessory programs keep their windows out of the taskbar and pager.
     void setAccessory(bool accessory);
