@@ -21,7 +21,8 @@ std::string stringOf(const json& node, const char* key) {
 // Walks one root's tree in order, without recursion: a hostile file may nest deep.
 void walk(const json& root, const char* fallbackName, bookmarks::Collector& collector) {
     std::string name = stringOf(root, "name");
-    collector.openRoot(name.empty() ? fallbackName : name);
+    // A root is a folder like any other: "Bookmarks bar / Work".
+    collector.openFolder(name.empty() ? fallbackName : name);
     struct Step {
         const json* children;
         std::size_t next;

@@ -158,6 +158,7 @@ std::optional<Bookmarks> readPlacesDatabase(std::string_view database, std::stri
     bookmarks::Collector collector;
     // Firefox's own roots, in the order its library window shows them; the
     // tags root is left out (its entries repeat bookmarks found elsewhere).
+    // The menu's folders are named without it, as Firefox's own export has them.
     const std::pair<const char*, const char*> known[] = {{"toolbar_____", "Bookmarks Toolbar"},
                                                           {"menu________", "Bookmarks Menu"},
                                                           {"unfiled_____", "Other Bookmarks"},
@@ -165,7 +166,8 @@ std::optional<Bookmarks> readPlacesDatabase(std::string_view database, std::stri
     for (const auto& [guid, name] : known) {
         const auto root = roots.find(guid);
         if (root == roots.end()) continue;
-        collector.openRoot(name);
+        if (std::string_view(guid) == "menu________") collector.openRoot(name);
+        else collector.openFolder(name);
         walk(root->second, children, collector);
         collector.closeFolder();
     }
