@@ -4,13 +4,13 @@
 # of its checked-in seed corpus. Any crash, leak, sanitizer finding or broken
 # invariant fails the run; the input that did it is kept in the work folder.
 #   FUZZ_SECONDS  time per target (default 20)
-#   FUZZ_TARGETS  targets to run (default: all four)
+#   FUZZ_TARGETS  targets to run (default: all five)
 #   VANTAREL_FUZZ_DIR  build folder (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=${FUZZ_TARGETS:-"library_reader backup_reader board_messages dialog_messages"}
+targets=${FUZZ_TARGETS:-"library_reader backup_reader bookmark_reader board_messages dialog_messages"}
 build=${VANTAREL_FUZZ_DIR:-build-fuzz}
 
 start=$SECONDS
@@ -42,6 +42,7 @@ for target in $targets; do
   t0=$SECONDS
   case $target in
     library_reader | backup_reader) dict=fuzz/library.dict ;;
+    bookmark_reader) dict=fuzz/bookmarks.dict ;;
     *) dict=fuzz/messages.dict ;;
   esac
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
