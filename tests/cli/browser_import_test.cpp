@@ -27,7 +27,9 @@ TEST(BrowserImportParse, WhatGoesWithBrowser) {
         const auto parsed = cli::parseCommand(c.words);
         const auto* usage = std::get_if<cli::Output>(&parsed);
         EXPECT_EQ(usage == nullptr, c.ok) << c.words[1] << " " << (usage ? usage->err : "");
-        if (usage) EXPECT_NE(usage->err.find(c.inErr), std::string::npos) << usage->err;
+        if (usage) {
+            EXPECT_NE(usage->err.find(c.inErr), std::string::npos) << usage->err;
+        }
     }
     const auto command = std::get<cli::Command>(
         cli::parseCommand({"import", "--browser=google-chrome", "--profile", "Profile 1"}));
