@@ -49,7 +49,7 @@ void AppDelegate::importFromBrowser() {
     const auto browsers = findBrowsers(browserHomeOf(platform_.host));
     if (browsers.empty()) {
         tellUser({Notice::Kind::Info, "No browser bookmarks were found",
-                  "No profile of Firefox, Chromium, Google Chrome, Brave, Vivaldi, Microsoft Edge or "
+                  "No profile of Firefox, LibreWolf, Chromium, Google Chrome, Brave, Vivaldi, Microsoft Edge or "
                   "Opera is in your home folder. A browser can save its bookmarks as an HTML file, "
                   "which Import\u2026 reads."});
         return;
