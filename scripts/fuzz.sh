@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=${FUZZ_TARGETS:-"library_reader backup_reader board_messages dialog_messages drop_data icon_urls"}
+targets=${FUZZ_TARGETS:-"library_reader backup_reader bookmark_reader board_messages dialog_messages drop_data icon_urls"}
 build=${VANTAREL_FUZZ_DIR:-build-fuzz}
 
 start=$SECONDS
@@ -43,6 +43,7 @@ for target in $targets; do
   case $target in
     library_reader | backup_reader) dict=fuzz/library.dict ;;
     icon_urls) dict=fuzz/icon_urls.dict ;;
+    bookmark_reader) dict=fuzz/bookmarks.dict ;;
     *) dict=fuzz/messages.dict ;;
   esac
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \

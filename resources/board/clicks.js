@@ -87,5 +87,6 @@
   document.getElementById('add-group').addEventListener('click', () => post({ action: 'addGroup' }));
   document.getElementById('empty-add-group').addEventListener('click', () => post({ action: 'addGroup' }));
   document.getElementById('import').addEventListener('click', () => post({ action: 'importData' }));
+  document.getElementById('import-browser').addEventListener('click', () => post({ action: 'importFromBrowser' }));
   document.getElementById('export').addEventListener('click', () => post({ action: 'exportData' }));
   document.getElementById('quit').addEventListener('click', () => post({ action: 'quit' }));

@@ -27,6 +27,9 @@ struct Command;
 struct Output;
 }  // namespace cli
 
+struct Bookmarks;
+struct BookmarkCounts;
+
 class WebHandler;
 class DialogHandler;
 class DropHandler;
@@ -221,6 +224,11 @@ public:
     Library defaultGroups() const;
     void exportData();
     void importData();
+    // The board's "From a browser…": asks which of the browsers found, and
+    // adds that one's bookmarks.
+    void importFromBrowser();
+    // Adds bookmarks to the board as one change, told with its summary.
+    BookmarkCounts addBookmarksToBoard(const Bookmarks& bookmarks);
     // A command from the terminal (vantarel list, run, export, import), on
     // the library shown; the board shows a change at once.
     cli::Output runCommand(const cli::Command& command);

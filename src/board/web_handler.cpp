@@ -120,6 +120,11 @@ const Row kRows[] = {
          d->importData();
          return true;
      }},
+    {"importFromBrowser", [](AppDelegate* d, const MessageBody&) {
+         if (!d) return false;
+         d->importFromBrowser();
+         return true;
+     }},
     {"undo", [](AppDelegate* d, const MessageBody& b) {
          // From a notice's Undo button: only the change that notice was about.
          auto change = integerMember(b, "change");

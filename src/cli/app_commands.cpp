@@ -84,10 +84,17 @@ cli::Output AppDelegate::runCommand(const cli::Command& command) {
         case Verb::Import:
             break;
     }
+    const auto addBookmarks = [this](std::variant<Bookmarks, cli::Output> got) -> cli::Output {
+        if (auto* refused = std::get_if<cli::Output>(&got)) return *refused;
+        if (auto why = platform_.preferences.writeBlocked()) return failed(*why);
+        return {0, cli::bookmarksImportedText(addBookmarksToBoard(std::get<Bookmarks>(got))), ""};
+    };
+    if (!command.browser.empty())
+        return addBookmarks(cli::browserBookmarks(command, platform_.files, platform_.host));
     const auto read = platform_.files.readFile(command.file);
     if (read.state != platform::ReadOutcome::State::Ok) return cli::fileNotRead(command.file, read);
     auto imported = decodeLibrary(read.bytes);
-    if (!imported) return cli::notABackup(command.file);
+    if (!imported) return addBookmarks(cli::fileBookmarks(command, read.bytes, platform_.files));
     if (auto why = platform_.preferences.writeBlocked()) return failed(*why);
     const std::size_t count = imported->size();
     Library before = groups;

@@ -1,5 +1,8 @@
 #include "cli/command.h"
 
+#include <algorithm>
+
+#include "library/browser_profiles.h"
 #include "launch/launch_notice.h"
 #include "launch/launch_plan.h"
 #include "library/json_form.h"
@@ -12,7 +15,8 @@ constexpr const char* kUsageText =
     "usage: vantarel list [--json | QUERY...]\n"
     "       vantarel run QUERY...\n"
     "       vantarel export FILE [--force]\n"
-    "       vantarel import FILE --merge|--replace\n";
+    "       vantarel import FILE --merge|--replace\n"
+    "       vantarel import --browser NAME [--profile PROFILE]\n";
 
 Output usage(const std::string& why) { return {kUsage, "", "vantarel: " + why + "\n" + kUsageText}; }
 
@@ -74,8 +78,21 @@ std::variant<Command, Output> parseCommand(const std::vector<std::string>& words
     }
     command.verb = verb == "export" ? Command::Verb::Export : Command::Verb::Import;
     bool merge = false;
-    for (const auto& word : rest) {
-        if (command.verb == Command::Verb::Import && (word == "--merge" || word == "--replace")) {
+    bool browserGiven = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& word = rest[i];
+        const bool import = command.verb == Command::Verb::Import;
+        if (import && (word == "--browser" || word == "--profile" || word.starts_with("--browser=") ||
+                       word.starts_with("--profile="))) {
+            const bool browser = word.starts_with("--browser");
+            const auto eq = word.find('=');
+            std::string value;
+            if (eq != std::string::npos) value = word.substr(eq + 1);
+            else if (i + 1 < rest.size()) value = rest[++i];
+            if (value.empty()) return usage(word.substr(0, eq) + " needs a name");
+            (browser ? command.browser : command.profile) = value;
+            browserGiven |= browser;
+        } else if (import && (word == "--merge" || word == "--replace")) {
             (word == "--merge" ? merge : command.replace) = true;
         } else if (command.verb == Command::Verb::Export && word == "--force") {
             command.force = true;
@@ -84,6 +101,19 @@ std::variant<Command, Output> parseCommand(const std::vector<std::string>& words
         } else {
             return usage(verb + " does not take " + curlyQuoted(word));
         }
+    }
+    if (browserGiven || !command.profile.empty()) {
+        if (!browserGiven) return usage("--profile goes with --browser");
+        if (!command.file.empty()) return usage("import takes a file or --browser, not both");
+        // Bookmarks are only ever added to the board.
+        if (command.replace) return usage("import --browser adds bookmarks; it cannot --replace");
+        const auto known = knownBrowserIds();
+        if (std::find(known.begin(), known.end(), command.browser) == known.end()) {
+            std::string names;
+            for (const auto& id : known) names += (names.empty() ? "" : ", ") + id;
+            return usage("no browser is called " + curlyQuoted(command.browser) + "; known: " + names);
+        }
+        return command;
     }
     if (command.file.empty()) return usage(verb + " needs a file");
     command.file = pathFrom(folder, command.file);
@@ -131,7 +161,7 @@ Output fileNotRead(const std::string& path, const platform::ReadOutcome& read) {
 
 Output notABackup(const std::string& path) {
     return {1, "", "vantarel: nothing was imported: " + path +
-                       " is not a library backup this program can read.\n"};
+                       " is not a library backup or bookmark file this program can read.\n"};
 }
 
 std::optional<Output> exportRefused(const Command& command, platform::Files& files) {

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "library/bookmark_import.h"
+#include "library/bookmarks.h"
 #include "library/records.h"
 #include "platform/files.h"
 #include "platform/launcher.h"
@@ -35,6 +37,8 @@ struct Command {
     std::string file;                 // export, import: absolute once parsed with a folder
     bool replace = false;             // import: replace rather than merge
     bool force = false;               // export: may write over a file that is no backup
+    std::string browser;              // import: the browser whose bookmarks (no file then)
+    std::string profile;              // import --browser: its profile; empty: the default one
     // run: set when the caller can wait for the link's program; a program
     // whose end is watched (a Shell command) keeps a copy of it until it ends,
     // and calls it with what to tell when it failed.
@@ -86,6 +90,14 @@ Output failedEndText(const std::string& title, const platform::ExitReport& repor
 std::string importedText(std::size_t groups, bool replaced, const std::string& keptAs);
 Output fileNotRead(const std::string& path, const platform::ReadOutcome& read);
 Output notABackup(const std::string& path);
+
+// Bookmarks an import names: a browser's (--browser), or those of a file
+// that is no backup; what to print instead when they cannot be had.
+std::variant<Bookmarks, Output> browserBookmarks(const Command& command, platform::Files& files,
+                                                 const platform::HostInfo& host);
+std::variant<Bookmarks, Output> fileBookmarks(const Command& command, const std::string& bytes,
+                                              platform::Files& files);
+std::string bookmarksImportedText(const BookmarkCounts& counts);
 // Why `export` does not write: the file there is not a backup of ours and
 // --force was not given; nothing when it may write.
 std::optional<Output> exportRefused(const Command& command, platform::Files& files);

@@ -68,12 +68,27 @@ Output listMatches(const Command& command, const Library& library, Store& store)
             ""};
 }
 
+Output addBookmarks(std::variant<Bookmarks, Output> got, Library library, Store& store) {
+    if (auto* refused = std::get_if<Output>(&got)) return *refused;
+    if (auto why = store.preferences.writeBlocked()) return failed(*why);
+    const auto counts = vantarel::addBookmarks(library, std::get<Bookmarks>(got));
+    const Output done{0, bookmarksImportedText(counts), ""};
+    return counts.links ? write(store, library, done) : done;
+}
+
 // `stored`: something is stored; `readable`: it is a library (else it is kept as unreadable).
 Output import(const Command& command, Library library, bool stored, bool readable, Store& store) {
+    if (!command.browser.empty())
+        return addBookmarks(browserBookmarks(command, store.files, store.host), std::move(library), store);
     const auto read = store.files.readFile(command.file);
     if (read.state != platform::ReadOutcome::State::Ok) return fileNotRead(command.file, read);
     auto imported = decodeLibrary(read.bytes);
-    if (!imported) return notABackup(command.file);
+    if (!imported) {
+        // Bookmarks need a library to go into.
+        if (!readable && bookmarkFormatOf(read.bytes))
+            return failed("your library could not be read, so no bookmarks can be added to it.");
+        return addBookmarks(fileBookmarks(command, read.bytes, store.files), std::move(library), store);
+    }
     if (auto why = store.preferences.writeBlocked()) return failed(*why);
     const std::size_t count = imported->size();
     if (!command.replace) {

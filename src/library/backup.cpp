@@ -1,6 +1,8 @@
 #include "library/backup.h"
 
 #include "app/app_delegate.h"
+#include "library/bookmark_files.h"
+#include "library/bookmark_import.h"
 #include "library/json_form.h"
 #include "library/merge.h"
 
@@ -41,7 +43,7 @@ void AppDelegate::importData() {
     options.canChooseFiles = true;
     options.canChooseDirectories = false;
     options.allowsMultipleSelection = false;
-    options.allowedContentTypes = {platform::ContentType::Json};
+    options.allowedContentTypes = {platform::ContentType::Importable};
     auto path = runOpenPanel(options);
     if (!path) return;
     auto read = platform_.files.readFile(*path);
@@ -55,8 +57,15 @@ void AppDelegate::importData() {
     std::string problem;
     auto imported = decodeLibrary(read.bytes, problem);
     if (!imported) {
+        // Bookmarks are only ever added: no question to ask, and Undo takes them back.
+        std::string bookmarkProblem;
+        if (auto bookmarks = bookmarksOfFile(*path, read.bytes, platform_.files, bookmarkProblem)) {
+            addBookmarksToBoard(*bookmarks);
+            return;
+        }
+        if (bookmarkFormatOf(read.bytes)) problem = bookmarkProblem;
         tellUser({Notice::Kind::Error, "Nothing was imported",
-                  *path + " is not a library backup this program can read." +
+                  *path + " is not a library backup or bookmark file this program can read." +
                       (problem.empty() ? "" : " " + problem)});
         return;
     }

@@ -12,7 +12,11 @@ struct AlertOptions {
     int defaultButton = 0;             // index of the button Return chooses
 };
 
-enum class ContentType { Json, Application };
+enum class ContentType {
+    Json,
+    Application,
+    Importable,  // what Import takes: backups and browsers' bookmark files
+};
 
 struct OpenPanelOptions {
     bool canChooseFiles = true;

@@ -32,6 +32,8 @@ struct HostInfo {
     // would run it: "vantarel --toggle", or by its full path when `vantarel`
     // on PATH is not this program.
     std::string toggleCommand = "vantarel --toggle";
+    // $XDG_CONFIG_HOME, where browsers keep their profiles; empty: ~/.config.
+    std::string configDirectory = {};
 };
 
 // Every service of one backend. The backend owns them; they outlive the controller.

@@ -219,6 +219,7 @@ describe('controls', () => {
     ['adds a group', async (page) => page.click('#add-group'), () => ({ action: 'addGroup' })],
     ['exports', async (page) => page.click('#export'), () => ({ action: 'exportData' })],
     ['imports', async (page) => page.click('#import'), () => ({ action: 'importData' })],
+    ['imports from a browser', async (page) => page.click('#import-browser'), () => ({ action: 'importFromBrowser' })],
     ['quits', async (page) => page.click('#quit'), () => ({ action: 'quit' })],
     ['finds a link and presses Enter', async (page) => { await page.fill('#filter', 'meeting'); await page.press('#filter', 'Enter'); },
       (lib) => ({ action: 'click', linkId: lib[3].links[2].id })],

@@ -230,7 +230,11 @@ constexpr const char* kCommandsHelp =
     "  run QUERY...                   start the link or application ranked first\n"
     "  export FILE [--force]          write a backup of the library (over a file that\n"
     "                                 is not one only with --force)\n"
-    "  import FILE --merge|--replace  add a backup's groups, or replace the library\n";
+    "  import FILE --merge|--replace  add a backup's groups, or replace the library;\n"
+    "                                 a browser's bookmark file is added (--merge)\n"
+    "  import --browser NAME [--profile PROFILE]\n"
+    "                                 add a browser's bookmarks (firefox, chromium,\n"
+    "                                 google-chrome, brave, vivaldi, microsoft-edge...)\n";
 
 // Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
 // renderer paints nothing; its shared-memory path works everywhere. A value

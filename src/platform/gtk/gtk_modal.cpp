@@ -17,6 +17,16 @@ void addFilter(GtkFileChooser* chooser, platform::ContentType type) {
             gtk_file_filter_add_pattern(filter, "*.json");
             gtk_file_filter_add_mime_type(filter, "application/json");
             break;
+        case platform::ContentType::Importable:
+            gtk_file_filter_set_name(filter, "Backups and bookmarks");
+            // Chromium's file has no extension; Firefox's is places.sqlite.
+            for (const char* pattern : {"*.json", "*.JSON", "*.html", "*.htm", "*.HTML", "*.HTM",
+                                        "Bookmarks", "*.sqlite"})
+                gtk_file_filter_add_pattern(filter, pattern);
+            for (const char* type : {"application/json", "text/html", "application/vnd.sqlite3",
+                                     "application/x-sqlite3"})
+                gtk_file_filter_add_mime_type(filter, type);
+            break;
         case platform::ContentType::Application:
             gtk_file_filter_set_name(filter, "Applications");
             gtk_file_filter_add_pattern(filter, "*.desktop");

@@ -93,6 +93,7 @@ platform::HostInfo linuxHostInfo() {
     platform::HostInfo host;
     host.kind = platform::HostInfo::Kind::Linux;
     host.homeDirectory = g_get_home_dir();
+    host.configDirectory = g_get_user_config_dir();
     const passwd* entry = getpwuid(getuid());
     host.loginShell = entry && entry->pw_shell && *entry->pw_shell ? entry->pw_shell : "/bin/sh";
     // As the user set it, like everything a link's program sees.
