@@ -117,6 +117,9 @@ class BookmarkImportTest(ProgramCase):
         self.assertEqual((code, output.splitlines()[0]),
                          (0, "Imported 2 links in 2 groups, 1 already there"), output)
         wait_for(lambda: "<b>Tracker</b>" in program.board_text(), what="the title as text")
+        # The board shows the import before the notice that offers its Undo.
+        wait_for(lambda: program.evaluate("!!document.querySelector('#notices .notice-action')"),
+                 what="the notice's Undo")
         program.evaluate("document.querySelector('#notices .notice-action').click(); true")
         wait_for(lambda: len(program.library()) == 2, what="one Undo taking the terminal's import back")
         self.assertNotIn("Tracker", program.board_text())

@@ -126,22 +126,19 @@ void IconScheme::found(GObject*, GAsyncResult*, gpointer data) {
         build->scheme->finish(build);
         return;
     }
-    GTask* task = g_task_new(nullptr, nullptr, drawn, build);
-    g_task_set_task_data(task, build, nullptr);
-    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-        auto* b = static_cast<Build*>(data);
-        GdkPixbuf* pixbuf = gtk_icon_info_load_icon(b->info, nullptr);
-        if (pixbuf) {
-            b->png = pngFromPixbuf(pixbuf, b->cssSize * b->scale);
-            g_object_unref(pixbuf);
-        }
-        g_task_return_boolean(t, TRUE);
-    });
-    g_object_unref(task);
+    // Loaded on the toolkit's own thread: the theme shares one icon info
+    // between lookups, and loads of it from threads of ours race.
+    gtk_icon_info_load_icon_async(build->info, nullptr, drawn, build);
 }
 
-void IconScheme::drawn(GObject*, GAsyncResult*, gpointer data) {
+void IconScheme::drawn(GObject* info, GAsyncResult* result, gpointer data) {
     auto* build = static_cast<Build*>(data);
+    GdkPixbuf* pixbuf = gtk_icon_info_load_icon_finish(GTK_ICON_INFO(info), result, nullptr);
+    if (pixbuf) {
+        // An icon of a few dozen pixels: its PNG takes well under a millisecond.
+        build->png = pngFromPixbuf(pixbuf, build->cssSize * build->scale);
+        g_object_unref(pixbuf);
+    }
     build->scheme->finish(build);
 }
 
