@@ -35,6 +35,14 @@ class DropsTest(ProgramCase):
         wait_for(lambda: os.stat(self.program.library_path).st_mtime_ns != changes,
                  what="the drop in library.json")
         wait_for(self.program.page_ready, what="the board after the drop")
+        # The page is loaded anew with the change: wait for its groups to be drawn.
+        def drawn():
+            try:
+                return self.program.evaluate("document.querySelectorAll('.group .link').length > 0")
+            except (RuntimeError, OSError, ValueError):
+                return False
+
+        wait_for(drawn, what="the board's groups after the drop")
 
     def test_each_kind_lands_where_dropped_and_undo_takes_a_drop_back(self):
         data = os.path.join(self.scratch, "data")
