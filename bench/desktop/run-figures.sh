@@ -12,7 +12,9 @@
 #   interactions, shortcut   (interaction_figures.py)
 #   health    the health checks of 1,000 and 10,000 links (health_figures)
 #   wayland   the portal's shortcut on a headless weston
-#   find      the find box on a 10,000-link board in chromium and in the program
+#   find      keydown to results on screen in the program beside rofi -dmenu -i at
+#             16, 300 and 10,000 links (find_figure.py), and a page-level
+#             diagnostic in chromium
 #   drag      the layout a group and a link drag cost on a 10,000-link board in
 #             chromium (bench/pages/drag_layout_figure.mjs)
 # The load average is printed with each: other work on the machine shows in
@@ -94,11 +96,11 @@ if [ -z "$only" ] || [ "$only" = find ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)
   rounds=()
   [ ${#runs[@]} -gt 0 ] && rounds=(--rounds "${runs[1]}")
-  loadavg "the find figure in chromium"
+  loadavg "the find page-level diagnostic in chromium"
   node bench/pages/find_figure.mjs --library "$library" "${rounds[@]}" --profile
-  loadavg "the find figure in the program"
+  loadavg "the find figure: the program beside rofi, on screen"
   on_screen bench/desktop/find_figure.py --program "$exe" --write-library "$bin/write_library" \
-    "${rounds[@]}"
+    --map-watch "$bin/map_watch" "${rounds[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = drag ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)

@@ -86,9 +86,21 @@
       const b = box.getBoundingClientRect();
       if (r.top < b.top || r.bottom > b.bottom || r.left < b.left || r.right > b.right) {
         el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-        return;
+        break;
       }
     }
+    clearOfPanel(el);
+  }
+  // The list lies over the board: a mark under it is moved out from under
+  // it, down if the board can scroll that way, else to its left.
+  function clearOfPanel(el) {
+    if (findPanel.hidden) return;
+    const r = el.getBoundingClientRect(), p = findPanel.getBoundingClientRect(), s = scroller.getBoundingClientRect();
+    if (r.bottom <= p.top || r.top >= p.bottom || r.right <= p.left || r.left >= p.right) return;
+    const down = p.bottom + 8 - r.top;
+    if (r.bottom + down <= s.bottom && scroller.scrollTop >= down) { scroller.scrollTop -= down; return; }
+    const left = r.right - (p.left - 8);
+    if (r.left - left >= s.left && scroller.scrollLeft + left <= scroller.scrollWidth - scroller.clientWidth) scroller.scrollLeft += left;
   }
 
   function showList(scroll) {
@@ -134,8 +146,18 @@
   // and leaves the board free to click when the focus goes elsewhere.
   function showPanel() {
     const open = found !== null && document.activeElement === filter;
-    if (findPanel.hidden === open) findPanel.hidden = !open;
+    if (findPanel.hidden === open) {
+      findPanel.hidden = !open;
+      if (open) placePanel();
+    }
     if (filter.getAttribute('aria-expanded') !== String(open)) filter.setAttribute('aria-expanded', String(open));
+  }
+  // Under the box, from its left edge, kept inside the window.
+  function placePanel() {
+    const box = findPanel.parentElement.getBoundingClientRect();
+    const width = findPanel.offsetWidth;
+    const left = clamp(box.left, 12, Math.max(12, window.innerWidth - width - 12));
+    findPanel.style.left = Math.round(left - box.left) + 'px';
   }
   filter.addEventListener('focus', showPanel);
   filter.addEventListener('blur', showPanel);
@@ -249,7 +271,7 @@
   function applicationsChanged() {
     if (found) runFind(true);
   }
-  window.addEventListener('resize', () => { if (found) showList(false); });
+  window.addEventListener('resize', () => { if (found) showList(false); if (!findPanel.hidden) placePanel(); });
   // Typing goes to the find box from the start; the program moves the focus
   // elsewhere once the page is up when it knows better.
   filter.focus();

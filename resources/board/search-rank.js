@@ -202,9 +202,3 @@
     const r = rankIndex(searchIndex(lib, null), query, launchScore);
     return r ? Array.from({ length: r.count }, (_, i) => r.at(i)) : [];
   }
-  // Matching links and applications best first: { link, group } or { app }.
-  // An application's launch score is under "app:" and its desktop id.
-  function rankAll(query, lib, apps, launchScore) {
-    const r = rankIndex(searchIndex(lib, null, apps), query, launchScore);
-    return r ? Array.from({ length: r.count }, (_, i) => r.at(i)) : [];
-  }

@@ -335,6 +335,9 @@ describe('walking and running results', () => {
     const { page, context, posted, clearPosted } = await board(lib);
     await search(page, 'mail');
     const work = page.locator('.link', { hasText: 'Mail Work' });
+    // the list is the box's: with the focus elsewhere it leaves the board free
+    await work.locator('.link-main').focus();
+    assert.equal(await page.locator('#find-panel').isVisible(), false);
     await work.hover();
     await work.locator('.link-del').click();
     await work.locator('.link-del').click();
@@ -376,11 +379,14 @@ describe('what the board shows', () => {
     const marked = page.locator('#board .find-selected');
     assert.equal(await marked.count(), 1);
     assert.equal(await marked.locator('.link-title').textContent(), 'Report');
+    // in view, in its group's scrolled list, and not under the list of results
     await page.waitForFunction(() => {
       const row = document.querySelector('#board .find-selected');
       const r = row.getBoundingClientRect(), b = row.closest('.group-body').getBoundingClientRect();
       const s = document.getElementById('scroller').getBoundingClientRect();
-      return r.top >= b.top && r.bottom <= b.bottom && r.top >= s.top && r.bottom <= s.bottom && r.left >= s.left && r.right <= s.right;
+      const p = document.getElementById('find-panel').getBoundingClientRect();
+      const clear = r.bottom <= p.top || r.top >= p.bottom || r.right <= p.left || r.left >= p.right;
+      return clear && r.top >= b.top && r.bottom <= b.bottom && r.top >= s.top && r.bottom <= s.bottom && r.left >= s.left && r.right <= s.right;
     }, null, { timeout: 5000 });
     await page.press('#filter', 'PageDown');
     assert.equal(await marked.count(), 1, 'the mark moves, one row at a time');
@@ -469,6 +475,27 @@ describe('what the board shows', () => {
       assert.equal(await page.getAttribute('#filter', 'aria-expanded'), 'false');
     }
     assert.deepEqual(await posted(), [], 'finding is never saved');
+    await context.close();
+  });
+
+  it('moves a selected link out from under the list', async () => {
+    // where the list lies on this window, then a group put right under it
+    const probe = await board(library());
+    await search(probe.page, 'mail');
+    const p = await probe.page.evaluate(() => document.getElementById('find-panel').getBoundingClientRect().toJSON());
+    await probe.context.close();
+    const lib = [group('Under', Math.round(p.left + 40), 20, [link('Hidden Treasure', '', '', 'Finder', '/srv')]),
+      group('Far', 2600, 20, [link('Elsewhere', '', '', 'Finder', '/tmp')])];
+    const { page, context } = await board(lib);
+    const clear = () => page.evaluate(() => {
+      const r = document.querySelector('#board .find-selected').getBoundingClientRect();
+      const q = document.getElementById('find-panel').getBoundingClientRect();
+      return r.bottom <= q.top || r.top >= q.bottom || r.right <= q.left || r.left >= q.right;
+    });
+    await page.fill('#filter', 'treasure');
+    await page.waitForSelector('#board .find-selected');
+    await page.waitForFunction(() => document.getElementById('scroller').scrollLeft > 0, null, { timeout: 5000 });
+    assert.equal(await clear(), true);
     await context.close();
   });
 
