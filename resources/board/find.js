@@ -272,6 +272,14 @@
     if (found) runFind(true);
   }
   window.addEventListener('resize', () => { if (found) showList(false); if (!findPanel.hidden) placePanel(); });
+  // The index is made once the page is idle and every link list is read,
+  // so the first letter typed does not fold the whole library.
+  function warmIndex() {
+    if (found !== null) return;
+    if (unread.length) { setTimeout(warmIndex, 100); return; }
+    index = searchIndex(groups, index, applications);
+  }
+  requestAnimationFrame(() => setTimeout(warmIndex, 100));
   // Typing goes to the find box from the start; the program moves the focus
   // elsewhere once the page is up when it knows better.
   filter.focus();
