@@ -186,6 +186,41 @@ def run_size(args, size, apps, scratch):
     return pairs, load, load_after, criticals
 
 
+FLOOR_PAGE = ("<html><body style='margin:0;background:#eef0f3'>"
+              "<input id=q autofocus style='margin:60px 20px;width:280px;height:30px;font:13px sans-serif;"
+              "caret-color:transparent'></body></html>")
+
+
+def run_floor(args, scratch):
+    """The same keys typed into a bare WebKitGTK page holding one input: what
+    any WebKitGTK program pays to show a typed letter, no find code at all."""
+    page = os.path.join(scratch, "floor.html")
+    with open(page, "w") as f:
+        f.write(FLOOR_PAGE)
+    floor = subprocess.Popen([args.floor, page], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    watch = None
+    try:
+        window = window_of("--name", "^Floor$")
+        time.sleep(2)
+        focus(window)
+        watch = Watch(args.map_watch, int(window))
+        keys = []
+        for round_ in range(args.rounds + 1):
+            for query in QUERIES:
+                watch.key("ctrl+a")
+                watch.key("BackSpace")
+                time.sleep(args.quiet / 1000 + 0.3)
+                typed = type_query(watch, query, args.quiet, args.cap)
+                if round_:
+                    keys += typed
+        return keys
+    finally:
+        if watch:
+            watch.close()
+        floor.kill()
+        floor.wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -197,6 +232,7 @@ def main():
     parser.add_argument("--quiet", type=int, default=300, help="ms without a changed pixel that is settled")
     parser.add_argument("--cap", type=int, default=2500, help="ms after the key at most")
     parser.add_argument("--cpus", default="2-5", help="CPUs both sides run on")
+    parser.add_argument("--floor", help="webkit_floor: measure the typing floor of a bare WebKitGTK page too")
     args = parser.parse_args()
     low, _, high = args.cpus.partition("-")
     os.sched_setaffinity(0, range(int(low), int(high or low) + 1))
@@ -209,6 +245,11 @@ def main():
           f" {'rofi settled':>24}  n  load before/after")
     summary = {}
     try:
+        if args.floor:
+            floor = [k["end"] for k in run_floor(args, scratch)]
+            print(f"{'floor':>6} {spread(floor)}  bare WebKitGTK page, one input, the same keys"
+                  f" (no change on screen: {sum(1 for v in floor if v is None)})")
+            summary["floor"] = floor
         for size in (int(s) for s in args.sizes.split(",")):
             pairs, load, after, criticals = run_size(args, size, apps, scratch)
             ours = [p[0]["end"] for p in pairs]

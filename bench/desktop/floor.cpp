@@ -25,9 +25,19 @@ int main(int argc, char** argv) {
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    // One dark block with light lines where the board's first group shows, so
-    // the same on-screen test (paint_watch) marks both windows painted.
-    webkit_web_view_load_html(
+    // webkit_floor <page.html>: that page instead (the find figure's typing floor)
+    gchar* page = nullptr;
+    if (argc > 1 && !g_file_get_contents(argv[1], &page, nullptr, nullptr)) {
+        std::fprintf(stderr, "webkit_floor: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    if (page) {
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
+        g_free(page);
+    } else {
+        // One dark block with light lines where the board's first group shows, so
+        // the same on-screen test (paint_watch) marks both windows painted.
+        webkit_web_view_load_html(
         WEBKIT_WEB_VIEW(view),
         "<html><body style='margin:0;background:#eef0f3'>"
         "<div style='position:absolute;left:20px;top:70px;width:200px;height:320px;"
@@ -37,6 +47,7 @@ int main(int argc, char** argv) {
         "<script>window.webkit.messageHandlers.floor.postMessage(1)</script>"
         "</body></html>",
         nullptr);
+    }
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

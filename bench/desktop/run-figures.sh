@@ -100,7 +100,7 @@ if [ -z "$only" ] || [ "$only" = find ]; then
   node bench/pages/find_figure.mjs --library "$library" "${rounds[@]}" --profile
   loadavg "the find figure: the program beside rofi, on screen"
   on_screen bench/desktop/find_figure.py --program "$exe" --write-library "$bin/write_library" \
-    --map-watch "$bin/map_watch" "${rounds[@]}"
+    --map-watch "$bin/map_watch" --floor "$bin/webkit_floor" "${rounds[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = drag ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)
