@@ -164,9 +164,12 @@
   const FIRST = 12;
   function rankedResult(ix, hits, top, sum, launchScore) {
     const count = hits.length;
-    const launchOf = (i) => launchScore(ix.keys[hits[i]]);
+    // looked up once per match: ties on quality are common, and a first
+    // letter matches nearly everything
+    const launch = new Float64Array(count);
+    for (let i = 0; i < count; i++) launch[i] = launchScore(ix.keys[hits[i]]);
     // negative when hit i ranks before hit j
-    const compare = (i, j) => top[j] - top[i] || sum[j] - sum[i] || launchOf(j) - launchOf(i) || hits[i] - hits[j];
+    const compare = (i, j) => top[j] - top[i] || sum[j] - sum[i] || launch[j] - launch[i] || hits[i] - hits[j];
     const first = [];
     for (let i = 0; i < count; i++) {
       if (first.length === FIRST && compare(i, first[FIRST - 1]) >= 0) continue;
