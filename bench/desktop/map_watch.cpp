@@ -7,8 +7,14 @@
 //   "drawn <ns>"                     the window's contents changing (XDamage;
 //                                    once per change, the damage taken away)
 //   "sent <ns>"                      just before the first key of a chord
-// It reads chords on standard input, one a line: "key super+shift+l" presses
-// them through XTest and releases them in reverse order.
+//   "frames <sent> <first> <end> <settled> <pixels> <count>"
+//                                    a followed key (settled_frame.h): the
+//                                    stamps of its first changed frame, its
+//                                    end point and its last change, 0 for none
+// It reads commands on standard input, one a line: "key super+shift+l" presses
+// the chord through XTest and releases it in reverse order; "frames <chord>
+// <quiet ms> <cap ms> [<mask x> <y> <w> <h>]" presses it and follows the
+// window's picture until it settles.
 // Prints "ready" once it is listening. map_watch <window id>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -23,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "settled_frame.h"
 
 namespace {
 long long nowNs() {
@@ -62,8 +70,26 @@ bool realFocusChange(const XFocusChangeEvent& e) {
            e.detail != NotifyPointerRoot && e.detail != NotifyDetailNone;
 }
 
+struct Watched {
+    Window window;
+    Damage damage;
+    int damageEvent;
+};
+
+void followFrames(Display* display, const Watched& w, const std::string& args) {
+    std::istringstream in(args);
+    std::string chord;
+    int quiet = 0, cap = 0;
+    MaskRect mask;
+    in >> chord >> quiet >> cap;
+    if (!(in >> mask.x >> mask.y >> mask.w >> mask.h)) mask = MaskRect{};
+    const SettledFrame f = followKey(display, w.window, w.damage, w.damageEvent, pressChord, chord, quiet, cap, mask);
+    std::printf("frames %lld %lld %lld %lld %ld %d\n", f.sent, f.first, f.end, f.settled, f.changed, f.frames);
+    std::fflush(stdout);
+}
+
 // One line of standard input; false at its end.
-bool handleInput(Display* display, std::string& pending) {
+bool handleInput(Display* display, const Watched& watched, std::string& pending) {
     char buffer[256];
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) return false;
@@ -71,7 +97,8 @@ bool handleInput(Display* display, std::string& pending) {
     for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
         const std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
-        if (line.rfind("key ", 0) == 0 && !pressChord(display, line.substr(4))) {
+        if (line.rfind("frames ", 0) == 0) followFrames(display, watched, line.substr(7));
+        else if (line.rfind("key ", 0) == 0 && !pressChord(display, line.substr(4))) {
             std::printf("error no key for %s\n", line.c_str() + 4);
             std::fflush(stdout);
         }
@@ -112,7 +139,8 @@ int main(int argc, char** argv) {
         if (!XPending(display)) {
             pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
             poll(fds, input ? 2 : 1, -1);
-            if (input && (fds[1].revents & (POLLIN | POLLHUP))) input = handleInput(display, pending);
+            if (input && (fds[1].revents & (POLLIN | POLLHUP)))
+                input = handleInput(display, Watched{window, damage, damageEvent}, pending);
             if (!XPending(display)) continue;
         }
         XEvent e;

@@ -19,7 +19,9 @@
 #             with the find box focused, on Plasma (kwin_wayland --virtual and
 #             its portal), sway headless and X11 under openbox, pinned to two
 #             cores (desktop_shortcut_figure.py)
-#   find      the find box on a 10,000-link board in chromium and in the program
+#   find      keydown to results on screen in the program beside rofi -dmenu -i at
+#             16, 300 and 10,000 links (find_figure.py), and a page-level
+#             diagnostic in chromium
 #   drag      a real pointer drag of a group at 16, 1,000 and 10,000 links beside
 #             the floor's drag, each move and the release timed on the screen
 #             (drag_figure.py, pinned); then, as a page-level diagnostic only,
@@ -141,11 +143,11 @@ if [ -z "$only" ] || [ "$only" = find ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)
   rounds=()
   [ ${#runs[@]} -gt 0 ] && rounds=(--rounds "${runs[1]}")
-  loadavg "the find figure in chromium"
+  loadavg "the find page-level diagnostic in chromium"
   node bench/pages/find_figure.mjs --library "$library" "${rounds[@]}" --profile
-  loadavg "the find figure in the program"
+  loadavg "the find figure: the program beside rofi, on screen"
   on_screen bench/desktop/find_figure.py --program "$exe" --write-library "$bin/write_library" \
-    "${rounds[@]}"
+    --map-watch "$bin/map_watch" --floor "$bin/webkit_floor" "${rounds[@]}"
 fi
 if [ -z "$only" ] || [ "$only" = drag ]; then
   [ -d tests/pages/node_modules ] || (cd tests/pages && npm ci --no-audit --no-fund)

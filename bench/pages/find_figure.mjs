@@ -1,5 +1,7 @@
-// Query to results drawn on a big board, per keystroke, in Debian's chromium
-// (headless, software rendering). A realistic query is typed letter by letter
+// A page-level diagnostic, not the figure: query to results drawn on a big
+// board, per keystroke, in Debian's chromium (headless, software rendering),
+// timed by the page itself. The figure is the real program on screen beside
+// rofi (bench/desktop/find_figure.py). A realistic query is typed letter by letter
 // through Playwright's keyboard, several rounds, the box cleared in between.
 //
 // The stamps are the page's own (performance.now), from find_probe.js put into
@@ -183,12 +185,13 @@ const unlimited = await measure(UNLIMITED, false);
 const typing = await measure([], false, true);
 const { cold, warm, load, loadAfter } = paced;
 const ms = (list, f) => list.map(f);
+console.log('page-level diagnostic (chromium, page stamps; the on-screen figure is bench/desktop/find_figure.py)');
 console.log(`board: ${library.length} groups, ${links} links, loaded in ${paced.loaded.toFixed(1)} s; queries ${queries.map((q) => JSON.stringify(q)).join(', ')} typed with ${delay} ms between keys`);
 console.log(`load average (1/5/15 min) before ${load.map((l) => l.toFixed(2)).join(' ')}, after ${loadAfter.map((l) => l.toFixed(2)).join(' ')}`);
 console.log(header);
 console.log(row('keydown -> results drawn, 60 Hz frames', ms(warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
 console.log(row('  of which: keydown -> run starts', ms(warm, (k) => k.run.start - k.at)));
-console.log(row('  run: ranking and marking rows (input handler)', ms(warm, (k) => k.run.end - k.run.start)));
+console.log(row('  run: ranking and filling the list (input handler)', ms(warm, (k) => k.run.end - k.run.start)));
 console.log(row('  frame: run ends -> frame done (refresh wait, style, layout, paint)', ms(warm, (k) => k.frame.drawn - k.run.end)));
 console.log(row('keydown -> results drawn, frame rate unlimited', ms(unlimited.warm, (k) => k.frame.drawn - k.at), 'target < 8 ms'));
 console.log(row('  run, frame rate unlimited', ms(unlimited.warm, (k) => k.run.end - k.run.start)));

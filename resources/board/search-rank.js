@@ -35,40 +35,54 @@
   }
 
   // Folds kept per record and field, redone only when the text changed.
-  const titleFolds = new WeakMap(), payloadFolds = new WeakMap();
+  const titleFolds = new WeakMap(), payloadFolds = new WeakMap(), aboutFolds = new WeakMap();
   function folded(cache, record, text) {
     let c = cache.get(record);
     if (!c || c.text !== text) cache.set(record, (c = { text, field: searchField(text) }));
     return c.field;
   }
 
-  // The library's links in board order with their folded fields, in flat
-  // arrays a keystroke can walk quickly. Made again only when a list, a
-  // title or an address changed; each query word's scores are kept while
-  // the index stands, so the next keystroke scores only what is new.
-  function searchIndex(lib, old) {
-    if (old && indexFits(old, lib)) return old;
-    const ix = { lib, groups: [], groupTitles: [], groupFields: [], links: [], titles: [], payloads: [],
-      groupAt: [], title: [], payload: [], pos: new Map(), groupPos: new Map(), scores: new Map() };
+  // The library's links in board order, then the installed applications, with
+  // their folded fields, in flat arrays a keystroke can walk quickly. An
+  // application is scored as a link in a group of its own: its name as the
+  // title, its generic name and keywords as the group's title, its command
+  // as the payload. Made again only when a list, a title or an address
+  // changed, or the applications did; each query word's scores are kept
+  // while the index stands, so the next keystroke scores only what is new.
+  function searchIndex(lib, old, apps = []) {
+    if (old && indexFits(old, lib, apps)) return old;
+    const ix = { lib, apps, linkCount: 0, groups: [], groupTitles: [], groupFields: [], links: [], titles: [], payloads: [],
+      keys: [], groupAt: [], title: [], payload: [], pos: new Map(), scores: new Map() };
+    const add = (record, key, gi, titleText, payloadText) => {
+      ix.pos.set(record, ix.links.length);
+      ix.links.push(record);
+      ix.keys.push(key);
+      ix.titles.push(titleText);
+      ix.payloads.push(payloadText);
+      ix.groupAt.push(gi);
+      ix.title.push(folded(titleFolds, record, titleText));
+      ix.payload.push(folded(payloadFolds, record, payloadText));
+    };
     lib.forEach((g, gi) => {
-      ix.groupPos.set(g, gi);
       ix.groups.push(g);
       ix.groupTitles.push(g.title);
       ix.groupFields.push(folded(titleFolds, g, g.title));
-      for (const l of g.links) {
-        ix.pos.set(l, ix.links.length);
-        ix.links.push(l);
-        ix.titles.push(l.title);
-        ix.payloads.push(l.payload);
-        ix.groupAt.push(gi);
-        ix.title.push(folded(titleFolds, l, l.title));
-        ix.payload.push(folded(payloadFolds, l, l.payload));
-      }
+      for (const l of g.links) add(l, l.id, gi, l.title, l.payload);
     });
+    ix.linkCount = ix.links.length;
+    for (const a of apps) {
+      const gi = ix.groups.length;
+      ix.groups.push(null);
+      ix.groupTitles.push(null);
+      ix.groupFields.push(folded(aboutFolds, a, appAbout(a)));
+      add(a, 'app:' + a.id, gi, a.name, a.exec);
+    }
     return ix;
   }
-  function indexFits(ix, lib) {
-    if (ix.lib !== lib || ix.groups.length !== lib.length) return false;
+  // what an application is about beside its name
+  const appAbout = (a) => [a.generic, ...a.keywords].join(' ');
+  function indexFits(ix, lib, apps) {
+    if (ix.lib !== lib || ix.apps !== apps || ix.groups.length - apps.length !== lib.length) return false;
     let k = 0;
     for (let gi = 0; gi < lib.length; gi++) {
       const g = lib[gi];
@@ -78,7 +92,7 @@
         k++;
       }
     }
-    return k === ix.links.length;
+    return k === ix.linkCount;
   }
 
   // Each link's best score for one query word: field strength (2 title,
@@ -145,25 +159,43 @@
     return rankedResult(ix, hits.subarray(0, count), top.subarray(0, count), sum.subarray(0, count), launchScore);
   }
 
+  // The best `first` are picked at once (a keystroke shows no more); the
+  // full order is sorted only when somebody walks past them.
+  const FIRST = 12;
   function rankedResult(ix, hits, top, sum, launchScore) {
     const count = hits.length;
-    const launchOf = (i) => launchScore(ix.links[hits[i]].id);
+    // looked up once per match: ties on quality are common, and a first
+    // letter matches nearly everything
+    const launch = new Float64Array(count);
+    for (let i = 0; i < count; i++) launch[i] = launchScore(ix.keys[hits[i]]);
     // negative when hit i ranks before hit j
-    const compare = (i, j) => top[j] - top[i] || sum[j] - sum[i] || launchOf(j) - launchOf(i) || hits[i] - hits[j];
-    let best = -1;
-    for (let i = 0; i < count; i++) if (best < 0 || compare(i, best) < 0) best = i;
+    const compare = (i, j) => top[j] - top[i] || sum[j] - sum[i] || launch[j] - launch[i] || hits[i] - hits[j];
+    const first = [];
+    for (let i = 0; i < count; i++) {
+      if (first.length === FIRST && compare(i, first[FIRST - 1]) >= 0) continue;
+      let at = first.length === FIRST ? FIRST - 1 : first.length;
+      while (at > 0 && compare(i, first[at - 1]) < 0) { first[at] = first[at - 1]; at--; }
+      first[at] = i;
+    }
     let order = null;
     const sorted = () => order || (order = Array.from(hits.keys()).sort(compare));
-    // top and sum let applications be ranked in among the links (search-apps.js)
-    const entry = (i) => ({ link: ix.links[hits[i]], group: ix.groups[ix.groupAt[hits[i]]], top: top[i], sum: sum[i], order: hits[i] });
+    const rankAt = (rank) => (rank < first.length ? first[rank] : sorted()[rank]);
+    // a link as { link, group }, an application as { app }
+    const entry = (i) => {
+      const k = hits[i];
+      return k < ix.linkCount ? { link: ix.links[k], group: ix.groups[ix.groupAt[k]] } : { app: ix.links[k] };
+    };
     return {
       index: ix,
       count,
-      hits,            // flat indices of the matches, board order
-      at: (rank) => (rank === 0 ? entry(best) : entry(sorted()[rank])),
-      rankOf: (link) => {
-        if (count && ix.links[hits[best]] === link) return 0;
-        return sorted().findIndex((i) => ix.links[hits[i]] === link);
+      hits,            // flat indices of the matches, board order then applications
+      at: (rank) => entry(rankAt(rank)),
+      // the rank of a link or application record, -1 when it is not among the matches
+      rankOf: (record) => {
+        const k = ix.pos.get(record);
+        if (k === undefined) return -1;
+        const f = first.findIndex((i) => hits[i] === k);
+        return f >= 0 ? f : sorted().findIndex((i) => hits[i] === k);
       },
     };
   }

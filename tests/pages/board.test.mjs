@@ -288,15 +288,17 @@ describe('controls', () => {
     await context.close();
   });
 
-  it('finding fades links that do not match and Escape brings them back', async () => {
+  it('finding lists the matches over the board, fades nothing, and Escape takes the list away', async () => {
     const { page, context } = await board(exampleLibrary());
     await page.fill('#filter', 'server');
-    await page.waitForSelector('.link.find-hit');
+    await page.waitForSelector('#find-results .result.selected');
     // DB Server by its title, and the links of the Servers group by its title
-    assert.equal(await page.locator('.link.find-hit').count(), 4);
-    assert.equal(await page.locator('.link:visible').count(), 16, 'nothing is hidden, only faded');
+    assert.equal(await page.locator('#find-results .result:visible').count(), 4);
+    assert.equal(await page.locator('#board .find-selected').count(), 1, 'the board marks the selected one only');
+    assert.equal(await page.locator('.link:visible').count(), 16, 'nothing is hidden');
     await page.press('#filter', 'Escape');
-    assert.equal(await page.locator('.link.find-hit').count(), 0);
+    assert.equal(await page.locator('#find-panel').isVisible(), false);
+    assert.equal(await page.locator('#board .find-selected').count(), 0);
     await context.close();
   });
 });

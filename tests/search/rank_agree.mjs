@@ -3,16 +3,22 @@
 // case is ranked twice: on a fresh index, and on one index kept while every
 // case before it was typed letter by letter and taken back again, as the
 // find box keeps it, so scores kept from earlier keystrokes cannot leak.
-// The entry cases rank links and installed applications together
-// (search-apps.js).
-// node rank_agree.mjs <search-rank.js> <search-apps.js> <rank_cases.json>
+// The entry cases rank links and installed applications together, through
+// the index the find box ranks with.
+// node rank_agree.mjs <search-rank.js> <rank_cases.json>
 import { readFileSync } from 'node:fs';
 
-const [source, appsSource, casesFile] = process.argv.slice(2);
+const [source, casesFile] = process.argv.slice(2);
 const str = (v) => (v == null ? '' : String(v));
-const { rankLinks, rankIndex, searchIndex, rankEntries } = new Function('str',
-  `${readFileSync(source, 'utf8')}\n${readFileSync(appsSource, 'utf8')};
-  return { rankLinks, rankIndex, searchIndex, rankEntries };`)(str);
+const { rankLinks, rankIndex, searchIndex } = new Function('str',
+  `${readFileSync(source, 'utf8')};
+  return { rankLinks, rankIndex, searchIndex };`)(str);
+// Applications as the page keeps them: keywords always a list.
+const asPage = (a) => ({ ...a, generic: str(a.generic), exec: str(a.exec), keywords: a.keywords || [] });
+function rankEntries(query, lib, apps, score) {
+  const r = rankIndex(searchIndex(lib, null, apps.map(asPage)), query, score);
+  return r ? Array.from({ length: r.count }, (_, i) => r.at(i)) : [];
+}
 const fixture = JSON.parse(readFileSync(casesFile, 'utf8'));
 const launchScore = (id) => fixture.launchScores[id] || 0;
 
