@@ -100,7 +100,13 @@
     const down = p.bottom + 8 - r.top;
     if (r.bottom + down <= s.bottom && scroller.scrollTop >= down) { scroller.scrollTop -= down; return; }
     const left = r.right - (p.left - 8);
-    if (r.left - left >= s.left && scroller.scrollLeft + left <= scroller.scrollWidth - scroller.clientWidth) scroller.scrollLeft += left;
+    if (r.left - left >= s.left && scroller.scrollLeft + left <= scroller.scrollWidth - scroller.clientWidth) {
+      scroller.scrollLeft += left;
+      return;
+    }
+    // no room on its left: to the list's right, if the board is scrolled far enough
+    const right = p.right + 8 - r.left;
+    if (r.right + right <= s.right && scroller.scrollLeft >= right) scroller.scrollLeft -= right;
   }
 
   function showList(scroll) {

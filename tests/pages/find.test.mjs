@@ -484,9 +484,11 @@ describe('what the board shows', () => {
     await search(probe.page, 'mail');
     const p = await probe.page.evaluate(() => document.getElementById('find-panel').getBoundingClientRect().toJSON());
     await probe.context.close();
-    const lib = [group('Under', Math.round(p.left + 40), 20, [link('Hidden Treasure', '', '', 'Finder', '/srv')]),
+    // the board scrolled 1,000 px to the right, so the page has room to move it either way
+    const lib = [group('Under', Math.round(p.left + 1040), 20, [link('Hidden Treasure', '', '', 'Finder', '/srv')]),
       group('Far', 2600, 20, [link('Elsewhere', '', '', 'Finder', '/tmp')])];
     const { page, context } = await board(lib);
+    await page.evaluate(() => { document.getElementById('scroller').scrollLeft = 1000; });
     const clear = () => page.evaluate(() => {
       const r = document.querySelector('#board .find-selected').getBoundingClientRect();
       const q = document.getElementById('find-panel').getBoundingClientRect();
@@ -494,7 +496,7 @@ describe('what the board shows', () => {
     });
     await page.fill('#filter', 'treasure');
     await page.waitForSelector('#board .find-selected');
-    await page.waitForFunction(() => document.getElementById('scroller').scrollLeft > 0, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.getElementById('scroller').scrollLeft !== 1000, null, { timeout: 5000 });
     assert.equal(await clear(), true);
     await context.close();
   });
