@@ -31,7 +31,7 @@ public:
 
     platform::ReadOutcome readData(const std::string& key) override;
     platform::WriteOutcome setData(const std::string& key, const std::string& bytes) override;
-    // One worker thread writes, in the order asked.
+    // One worker thread writes, in the order asked (gtk_preferences_writes.cpp).
     void setDataInBackground(const std::string& key, std::function<platform::Encoded()> encode,
                              std::function<void(const platform::WriteOutcome&)> done) override;
     void waitForWrites() override;

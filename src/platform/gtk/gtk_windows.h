@@ -43,6 +43,7 @@ public:
     void setTitle(const std::string& title) override;
     void center() override;
     void setMinSize(platform::Size size) override;
+    // Shown in front with the focus (gtk_window_front.cpp).
     void makeKeyAndOrderFront() override;
     void orderOut() override;
     bool isVisible() const override;
