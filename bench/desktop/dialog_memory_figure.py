@@ -34,8 +34,10 @@ READY = ("document.readyState == 'complete' && !!document.body"
          " && (t => !!t && t.value != '(seen)')(document.getElementById('title'))")
 
 
-def open_and_close(program):
-    program.post({"action": "editLink", "groupId": "G1", "linkId": "L1"})
+def open_and_close(program, group="G1", link="L1"):
+    """Opens the "Edit Link" dialog of a link, waits for its page and cancels
+    it, waiting for the dialog to go."""
+    program.post({"action": "editLink", "groupId": group, "linkId": link})
 
     def loaded():
         try:

@@ -34,9 +34,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-sys.path.insert(0, HERE)
-from startup_memory import stop  # noqa: E402
-from vantarel_driver import Program, descendants, process_table, template_folder, wait_for  # noqa: E402
+from vantarel_driver import (Program, descendants, process_table, stop_process,  # noqa: E402
+                             template_folder, wait_for)
 
 MAIN_WINDOW = "Shortcuts Manager"
 MARK = "e0115f"
@@ -204,7 +203,7 @@ def floor_round(args, drags):
         finally:
             dragger.stop()
     finally:
-        stop(process)
+        stop_process(process)
     return moves, ups, None
 
 

@@ -26,14 +26,10 @@
 #include <string>
 #include <vector>
 
-namespace {
-long long nowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
+#include "x_watch.h"
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+namespace {
+using vantarel::bench::nowNs;
 
 struct Condition {
     int x = 0, y = 0;
@@ -139,12 +135,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: drag_watch <window id>\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "drag_watch: no display\n");
-        return 1;
-    }
-    XSetErrorHandler(ignoreErrors);
+    Display* display = vantarel::bench::openDisplay("drag_watch");
+    if (!display) return 1;
+    XSetErrorHandler(vantarel::bench::ignoreErrors);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor) ||
         !XDamageQueryExtension(display, &event, &error)) {

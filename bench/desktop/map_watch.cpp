@@ -31,13 +31,10 @@
 #include <vector>
 
 #include "settled_frame.h"
+#include "x_watch.h"
 
 namespace {
-long long nowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
+using vantarel::bench::nowNs;
 
 KeySym keysymOf(const std::string& name) {
     if (name == "super") return XK_Super_L;
@@ -112,11 +109,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: map_watch <window id>\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "map_watch: no display\n");
-        return 1;
-    }
+    Display* display = vantarel::bench::openDisplay("map_watch");
+    if (!display) return 1;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
         std::fprintf(stderr, "map_watch: no XTest\n");

@@ -13,15 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-long long nowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
+#include "x_watch.h"
 
-// A sample can race the window's own changes; a failed request is retried.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+namespace {
+using vantarel::bench::nowNs;
 
 Window findByTitle(Display* display, Window under, const char* title) {
     char* name = nullptr;
@@ -59,12 +54,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: paint_watch <window title> <x> <y> <w> <h>\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "paint_watch: no display\n");
-        return 1;
-    }
-    XSetErrorHandler(ignoreErrors);
+    Display* display = vantarel::bench::openDisplay("paint_watch");
+    if (!display) return 1;
+    XSetErrorHandler(vantarel::bench::ignoreErrors);
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const unsigned w = std::strtoul(argv[4], nullptr, 10), h = std::strtoul(argv[5], nullptr, 10);
     std::printf("ready\n");

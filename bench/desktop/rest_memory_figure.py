@@ -22,35 +22,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from startup_memory import memory_by_role  # noqa: E402
-from vantarel_driver import descendants  # noqa: E402
-from vantarel_driver import Program, template_folder, wait_for  # noqa: E402
-
-READY = ("document.readyState == 'complete' && !!document.body"
-         " && document.body.childElementCount > 0"
-         " && (t => !!t && t.value != '(seen)')(document.getElementById('title'))")
-
-
-def memory_kib(root):
-    """(RSS, PSS, USS) in KiB over the process and its descendants. USS, the
-    pages only these processes hold, does not move with what other programs
-    on the machine share with them, as PSS does."""
-    totals = [0, 0, 0]
-    for pid in descendants(root):
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    key, _, rest = line.partition(":")
-                    if key == "Rss":
-                        totals[0] += int(rest.split()[0])
-                    elif key == "Pss":
-                        totals[1] += int(rest.split()[0])
-                    elif key in ("Private_Clean", "Private_Dirty"):
-                        totals[2] += int(rest.split()[0])
-        except OSError:
-            pass
-    return tuple(totals)
-
+from dialog_memory_figure import open_and_close  # noqa: E402
+from startup_memory import memory_by_role, memory_kib  # noqa: E402
+from vantarel_driver import Program, stop_process, template_folder, wait_for  # noqa: E402
 
 ROLES = {}
 
@@ -69,19 +43,7 @@ def use_program(program, rounds):
     lib = program.library()
     group, link = lib[0]["id"], lib[0]["links"][0]["id"]
     for i in range(rounds):
-        program.post({"action": "editLink", "groupId": group, "linkId": link})
-
-        def loaded():
-            try:
-                return program.evaluate(READY, "dialog") is True
-            except (RuntimeError, OSError, ValueError):
-                return False
-
-        wait_for(loaded, what="the dialog page")
-        program.evaluate("document.getElementById('title').value = '(seen)'", "dialog")
-        program.post({"action": "cancel"}, target="dialog")
-        wait_for(lambda: not (w := program.window("Edit Link")) or not w["visible"],
-                 what="the dialog to close")
+        open_and_close(program, group, link)
         query = "ab"[: 1 + i % 2] + str(i)
         program.evaluate("(f => { f.value = %s; f.dispatchEvent(new Event('input')); "
                          "f.value = ''; f.dispatchEvent(new Event('input')); return true })"
@@ -135,12 +97,7 @@ def measure_command(command, rest, ready=None, who=None):
         time.sleep(rest)
         return samples_of(process.pid, who=who)
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop_process(process)
 
 
 def first_line(process):

@@ -25,8 +25,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from startup_memory import memory_by_role, stop  # noqa: E402
-from vantarel_driver import template_folder  # noqa: E402
+from startup_memory import memory_by_role  # noqa: E402
+from vantarel_driver import stop_process, template_folder  # noqa: E402
 
 MAIN_WINDOW = "Shortcuts Manager"
 FLOOR_WINDOW = "Floor"
@@ -52,7 +52,7 @@ def watched_start(paint_watch, title, command, env, settle):
         time.sleep(settle)
         memory = {role: (entry["rss"], entry["pss"])
                   for role, entry in memory_by_role(process.pid).items()}
-    stop(process)
+    stop_process(process)
     return stamps.get("mapped"), stamps.get("painted"), memory
 
 
@@ -129,7 +129,7 @@ def main():
                 floor.append(run_floor(args, args.settle))
     finally:
         if manager:
-            stop(manager)
+            stop_process(manager)
         shutil.rmtree(scratch, ignore_errors=True)
 
     load = " ".join(f"{x:.2f}" for x in os.getloadavg())

@@ -15,22 +15,27 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from vantarel_driver import descendants, open_request, read_line, template_folder  # noqa: E402
+from vantarel_driver import descendants, open_request, read_line, stop_process, template_folder  # noqa: E402
 
 def memory_kib(root):
-    """(RSS, PSS) summed over the process and all its descendants, in KiB."""
-    rss = pss = 0
+    """(RSS, PSS, USS) in KiB over the process and its descendants. USS, the
+    pages only these processes hold, does not move with what other programs
+    on the machine share with them, as PSS does."""
+    totals = [0, 0, 0]
     for pid in descendants(root):
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("Rss:"):
-                        rss += int(line.split()[1])
-                    elif line.startswith("Pss:"):
-                        pss += int(line.split()[1])
+                    key, _, rest = line.partition(":")
+                    if key == "Rss":
+                        totals[0] += int(rest.split()[0])
+                    elif key == "Pss":
+                        totals[1] += int(rest.split()[0])
+                    elif key in ("Private_Clean", "Private_Dirty"):
+                        totals[2] += int(rest.split()[0])
         except OSError:
             pass
-    return rss, pss
+    return tuple(totals)
 
 
 # The role of a process under the program, from its command name (cut to 15
@@ -150,17 +155,8 @@ def idle_cpu_ms(root, seconds):
 
 def settle_and_measure(pid, settle, idle):
     time.sleep(settle)
-    rss, pss = memory_kib(pid)
+    rss, pss, _ = memory_kib(pid)
     return rss, pss, idle_cpu_ms(pid, idle)[0]
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 def run_floor(exe, settle, idle):
@@ -169,7 +165,7 @@ def run_floor(exe, settle, idle):
     line = process.stdout.readline().decode().split()
     loaded = (int(line[1]) - start) / 1e6
     figures = settle_and_measure(process.pid, settle, idle)
-    stop(process)
+    stop_process(process)
     return (loaded, *figures)
 
 
@@ -204,7 +200,7 @@ def run_program(exe, templates, settle, idle):
         time.sleep(0.05)
     drawn, complete = ((stamp * 1e6 - start) / 1e6 for stamp in times)
     figures = settle_and_measure(process.pid, settle, idle)
-    stop(process)
+    stop_process(process)
     shutil.rmtree(scratch, ignore_errors=True)
     return (drawn, *figures, complete)
 

@@ -7,31 +7,12 @@
 
 #include "library/colours.h"
 #include "library/json_form.h"
+#include "library/percent_encoding.h"
 #include "library/text_rules.h"
 #include "search/search_rank.h"
 
 namespace vantarel {
 namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncoded(const std::string& text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
 
 // One application as the page takes it; false (and `out` as it was) when a
 // text is not valid UTF-8.

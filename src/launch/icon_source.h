@@ -33,9 +33,6 @@ inline constexpr int kMaxIconSize = 256;
 // and an application id that is not a bare desktop file name.
 std::optional<IconRequest> parseIconUrl(std::string_view url);
 
-// "%"-escapes every byte but unreserved ones, as the pages write ids.
-std::string percentEncoded(std::string_view text);
-
 // Where the icon of a link whose icon field is empty comes from: the program
 // it starts (App, VS Code, and Chrome but for web addresses), the type of
 // the file it opens (Finder paths), the site for a web address. Nothing

@@ -6,7 +6,7 @@ import os
 import sys
 import unittest
 
-from vantarel_driver import Program, Scratch, template_folder
+from vantarel_driver import Program, Scratch, template_folder, wait_for
 
 EXE = os.environ["VANTAREL_EXE"]
 SOURCE_RESOURCES = os.environ["VANTAREL_SOURCE_RESOURCES"]
@@ -54,3 +54,49 @@ class ProgramCase(unittest.TestCase):
 
     def main_window_visible(self):
         return self.program.window(MAIN_WINDOW)["visible"]
+
+    def notices(self):
+        """The texts of the notices the board shows."""
+        return self.program.evaluate(
+            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
+
+    def wait_notice(self, text):
+        """The first notice holding `text`, once the board shows one."""
+        return wait_for(lambda: [n for n in self.notices() if text in n],
+                        what=f"the notice {text!r}")[0]
+
+    def press_button(self, label, target="board"):
+        """Clicks the button shown with the text `label` in the page of `target`."""
+        script = ("(() => { const b = [...document.querySelectorAll('button')]"
+                  f".find(b => b.textContent.trim() === {label!r} && !b.closest('[hidden]'));"
+                  " if (b) b.click(); return !!b; })()")
+        self.assertTrue(self.program.evaluate(script, target=target), f"no button {label!r}")
+
+
+class RealDesktopCase(ProgramCase):
+    """The tests of a class on one real desktop (real_desktops.py) of type
+    `desktop_type`, started once for them all."""
+
+    desktop_type = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = cls.desktop_type()
+        cls.addClassCleanup(cls.desktop.stop)
+        try:
+            cls.desktop.start()
+        except AssertionError:
+            print(cls.desktop.logs())
+            raise
+
+    def state(self):
+        """(visible, active) of the main window."""
+        window = self.program.window(MAIN_WINDOW)
+        return window["visible"], window["active"]
+
+    def summoned(self):
+        """The board shown, in front, with the keys going to its find box."""
+        if self.state() != (True, True):
+            return False
+        return self.program.evaluate(
+            "document.hasFocus() && document.activeElement.id == 'filter'") is True

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 from tray_driver import gdbus_call
-from vantarel_driver import wait_for
+from vantarel_driver import stop_process, wait_for
 
 KGLOBALACCEL = "org.kde.kglobalaccel"
 PORTAL = "org.freedesktop.portal.Desktop"
@@ -74,13 +74,7 @@ class Desktop:
 
     def stop(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop_process(process)
         self.processes.clear()
         shutil.rmtree(self.folder, ignore_errors=True)
 

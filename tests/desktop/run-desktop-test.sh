@@ -7,19 +7,11 @@
 # needs (separated by spaces).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-if [ -n "${VANTAREL_NO_TEST_HOOKS:-}" ]; then
-  echo "SKIPPED: the program was built without its test socket (configure with -DVANTAREL_TEST_HOOKS=ON)"
-  exit 77
-fi
-missing=()
+# shellcheck source=SCRIPTDIR/runner-common.sh
+. "$here/runner-common.sh"
+skip_without_test_hooks
 # shellcheck disable=SC2086  # a list of names
-for tool in Xvfb xauth xdpyinfo dbus-run-session ${VANTAREL_TEST_NEEDS:-}; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIPPED: needs ${missing[*]} (scripts/install-deps.sh installs them)"
-  exit 77
-fi
+skip_without Xvfb xauth xdpyinfo dbus-run-session ${VANTAREL_TEST_NEEDS:-}
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
 cd "$here"

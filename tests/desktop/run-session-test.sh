@@ -17,19 +17,11 @@ if [ $# -lt 3 ]; then
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
-if [ -n "${VANTAREL_NO_TEST_HOOKS:-}" ]; then
-  echo "SKIPPED: the program was built without its test socket (configure with -DVANTAREL_TEST_HOOKS=ON)"
-  exit 77
-fi
-missing=()
+# shellcheck source=SCRIPTDIR/runner-common.sh
+. "$here/runner-common.sh"
+skip_without_test_hooks
 # shellcheck disable=SC2086  # a list of names
-for tool in dbus-run-session gdbus ${VANTAREL_TEST_NEEDS:-}; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIPPED: needs ${missing[*]} (scripts/install-deps.sh installs them)"
-  exit 77
-fi
+skip_without dbus-run-session gdbus ${VANTAREL_TEST_NEEDS:-}
 if [ -n "${VANTAREL_TEST_NON_ROOT:-}" ] && [ "$(id -u)" -eq 0 ]; then
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   if ! command -v setpriv >/dev/null || ! "${as_nobody[@]}" test -x "$1" -a -r "$here/run_case.py"; then
@@ -51,13 +43,4 @@ mkdir "$HOME"
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 trap 'rm -rf "$runtime"' EXIT
 trap 'exit 130' INT TERM
-cd "$here"
-status=0
-# A process group of its own: what the desktop started ends with it. The bus
-# has no service folders, so nothing starts that a test did not start.
-setsid dbus-run-session --config-file="$here/private-session.conf" -- \
-  /usr/bin/python3 run_case.py "$@" &
-session=$!
-wait "$session" || status=$?
-kill -TERM -- "-$session" 2>/dev/null || true
-exit "$status"
+run_cases_in_private_session "$@"

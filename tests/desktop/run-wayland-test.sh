@@ -30,18 +30,10 @@ if [ $# -lt 3 ]; then
   exit 2
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
-if [ -n "${VANTAREL_NO_TEST_HOOKS:-}" ]; then
-  echo "SKIPPED: the program was built without its test socket (configure with -DVANTAREL_TEST_HOOKS=ON)"
-  exit 77
-fi
-missing=()
-for tool in weston dbus-run-session; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIPPED: needs ${missing[*]} (scripts/install-deps.sh installs them)"
-  exit 77
-fi
+# shellcheck source=SCRIPTDIR/runner-common.sh
+. "$here/runner-common.sh"
+skip_without_test_hooks
+skip_without weston dbus-run-session
 export VANTAREL_EXE="$1" VANTAREL_SOURCE_RESOURCES="$2"
 shift 2
 export NO_AT_BRIDGE=1 GTK_A11Y=none PYTHONDONTWRITEBYTECODE=1
@@ -100,16 +92,4 @@ fi
 
 unset DISPLAY
 export WAYLAND_DISPLAY="$socket" GDK_BACKEND=wayland
-cd "$here"
-status=0
-# A process group of its own: services the session bus started for the program
-# (the accessibility bus, say) have no display to outlive on Wayland and would
-# keep this test's output open; they end with the group.
-# The bus has no service folders: a desktop portal installed here must not
-# answer in place of the stand-in.
-setsid dbus-run-session --config-file="$here/private-session.conf" -- \
-  /usr/bin/python3 run_case.py "$@" &
-session=$!
-wait "$session" || status=$?
-kill -TERM -- "-$session" 2>/dev/null || true
-exit "$status"
+run_cases_in_private_session "$@"

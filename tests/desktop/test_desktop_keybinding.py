@@ -69,27 +69,13 @@ class DesktopKeybindingTest(ProgramCase):
         wait_for(lambda: NO_SHORTCUT_LINE in program.log(), what="the desktop's answer")
         return program
 
-    def notices(self):
-        return self.program.evaluate(
-            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-
-    def wait_notice(self, text):
-        return wait_for(lambda: [n for n in self.notices() if text in n],
-                        what=f"the notice {text!r}")[0]
-
-    def press(self, label, target="board"):
-        script = ("(() => { const b = [...document.querySelectorAll('button')]"
-                  f".find(b => b.textContent.trim() === {label!r} && !b.closest('[hidden]'));"
-                  " if (b) b.click(); return !!b; })()")
-        self.assertTrue(self.program.evaluate(script, target=target), f"no button {label!r}")
-
     def test_consent_writes_one_binding_a_restart_adds_none_and_removal_takes_ours_only(self):
         terminal = self.add_custom("Terminal", "x-terminal-emulator", "<Primary><Alt>t")
         program = self.start_on_gnome()
         self.wait_notice(UNAVAILABLE)
         self.assertEqual(self.custom_paths(), [terminal], "nothing written without consent")
 
-        self.press(ADD)
+        self.press_button(ADD)
         self.wait_notice(ADDED)
         paths = wait_for(lambda: len(self.custom_paths()) == 2 and self.custom_paths(),
                          what="our binding in the list")
@@ -109,7 +95,7 @@ class DesktopKeybindingTest(ProgramCase):
         # "Shortcut…" offers to take it out again; the user's own stays.
         program.post({"action": "changeShortcut"})
         wait_for(lambda: program.page_ready("dialog"), what="the shortcut dialog")
-        self.press(REMOVE, target="dialog")
+        self.press_button(REMOVE, target="dialog")
         wait_for(lambda: self.custom_paths() == [terminal], what="ours out of the list")
         self.assertEqual(self.entry(ours)["command"], "", "its settings reset")
         self.assertEqual(self.entry(terminal)["command"], "x-terminal-emulator")
@@ -120,7 +106,7 @@ class DesktopKeybindingTest(ProgramCase):
         mine = self.add_custom("Editor", "gedit", "<Shift><Super>L")
         self.start_on_gnome()
         self.wait_notice(UNAVAILABLE)
-        self.press(ADD)
+        self.press_button(ADD)
         told = self.wait_notice("Super+Shift+L is already bound on this desktop")
         self.assertIn("“Editor”", told)
         self.assertEqual(self.custom_paths(), [mine])
@@ -149,9 +135,7 @@ class OtherDesktopsTest(ProgramCase):
             "GSETTINGS_BACKEND": "keyfile", "XDG_CURRENT_DESKTOP": desktop})
         wait_for(lambda: NO_SHORTCUT_LINE in program.log(), what="the desktop's answer")
         program.post({"action": "addDesktopShortcut"})
-        wait_for(lambda: [n for n in program.evaluate(
-            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-            if f"Added to {place}" in n], what="the notice it was added")
+        self.wait_notice(f"Added to {place}")
         self.assertEqual(get(command_key), f"'{TOGGLE}'")
         self.assertEqual(get("binding"), binding)
         if listed_as:

@@ -61,20 +61,6 @@ class PlasmaKeybindingTest(ProgramCase):
         wait_for(lambda: NO_SHORTCUT_LINE in program.log(), what="the desktop's answer")
         return program
 
-    def notices(self):
-        return self.program.evaluate(
-            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-
-    def wait_notice(self, text):
-        return wait_for(lambda: [n for n in self.notices() if text in n],
-                        what=f"the notice {text!r}")[0]
-
-    def press(self, label, target="board"):
-        script = ("(() => { const b = [...document.querySelectorAll('button')]"
-                  f".find(b => b.textContent.trim() === {label!r} && !b.closest('[hidden]'));"
-                  " if (b) b.click(); return !!b; })()")
-        self.assertTrue(self.program.evaluate(script, target=target), f"no button {label!r}")
-
     def stored(self):
         parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
         parser.optionxform = str
@@ -87,7 +73,7 @@ class PlasmaKeybindingTest(ProgramCase):
         kga("setShortcut", strv(other), f"[{META_SHIFT_L}]", "6")
         program = self.start_on_plasma()
         self.wait_notice(UNAVAILABLE)
-        self.press(ADD)
+        self.press_button(ADD)
         told = self.wait_notice("Super+Shift+L is already bound on this desktop")
         self.assertIn("Other: Lock Everything", told)
         self.assertEqual(self.stored(), {}, "nothing written over another's keys")
@@ -117,7 +103,7 @@ class PlasmaKeybindingTest(ProgramCase):
 
         program.post({"action": "changeShortcut"})
         wait_for(lambda: program.page_ready("dialog"), what="the shortcut dialog")
-        self.press(REMOVE, target="dialog")
+        self.press_button(REMOVE, target="dialog")
         self.wait_notice("Removed from System Settings → Shortcuts")
         self.assertEqual(kga("shortcut", strv(ACTION)), "(@ai [],)")
         self.assertFalse(os.path.exists(os.path.join(self.data, "kglobalaccel", COMPONENT)))

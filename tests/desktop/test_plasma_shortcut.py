@@ -6,7 +6,7 @@ run-session-test.sh."""
 import subprocess
 import unittest
 
-from desktop_case import EXE, MAIN_WINDOW, ProgramCase, one_group
+from desktop_case import EXE, RealDesktopCase, one_group
 from real_desktops import KDE_PORTAL, PORTAL, CoverWindow, Plasma, service_exec
 from tray_driver import ITEM_PATH, TrayItem, Watcher, gdbus_call
 from vantarel_driver import wait_for
@@ -18,34 +18,20 @@ META_CTRL_K = 0x10000000 | 0x04000000 | 0x4B  # Qt's Meta, Ctrl and K
 PROBLEMS = ("No global shortcut", "not available", "did not give Vantarel", "did not bind")
 
 
-class PlasmaShortcutTest(ProgramCase):
+class PlasmaShortcutTest(RealDesktopCase):
+    desktop_type = Plasma
+
     @classmethod
     def setUpClass(cls):
         missing = [name for name in (PORTAL, KDE_PORTAL) if not service_exec(name)]
         if missing:
             raise unittest.SkipTest(f"no D-Bus service file for {', '.join(missing)}")
-        cls.desktop = Plasma()
-        cls.addClassCleanup(cls.desktop.stop)
-        try:
-            cls.desktop.start()
-        except AssertionError:
-            print(cls.desktop.logs())
-            raise
+        super().setUpClass()
 
     def start_program(self):
         program = self.start(one_group([]), extra_env=self.desktop.client_env())
         wait_for(self.summoned, what="the board shown, in front, the keys in the find box")
         return program
-
-    def state(self):
-        window = self.program.window(MAIN_WINDOW)
-        return window["visible"], window["active"]
-
-    def summoned(self):
-        if self.state() != (True, True):
-            return False
-        return self.program.evaluate(
-            "document.hasFocus() && document.activeElement.id == 'filter'") is True
 
     def our_components(self):
         return [c for c in self.desktop.components() if "vantarel" in c.lower()]
@@ -58,9 +44,7 @@ class PlasmaShortcutTest(ProgramCase):
         return None
 
     def problems(self):
-        notices = self.program.evaluate(
-            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-        return [n for n in notices if any(p in n for p in PROBLEMS)]
+        return [n for n in self.notices() if any(p in n for p in PROBLEMS)]
 
     def tray_tip(self, watcher, seen):
         """The text of the tray item's tooltip, of the item registered after `seen` ones."""

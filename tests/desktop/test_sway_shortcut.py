@@ -8,7 +8,7 @@ import os
 import re
 import unittest
 
-from desktop_case import EXE, MAIN_WINDOW, ProgramCase, one_group
+from desktop_case import EXE, RealDesktopCase, one_group
 from real_desktops import CoverWindow, Sway
 from vantarel_driver import wait_for
 
@@ -17,39 +17,15 @@ UNAVAILABLE = "No global shortcut on this desktop"
 LINE = f"bindsym Mod4+Shift+l exec {os.path.realpath(EXE)} --toggle"
 
 
-class SwayShortcutTest(ProgramCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Sway()
-        cls.addClassCleanup(cls.desktop.stop)
-        try:
-            cls.desktop.start()
-        except AssertionError:
-            print(cls.desktop.logs())
-            raise
-
-    def state(self):
-        window = self.program.window(MAIN_WINDOW)
-        return window["visible"], window["active"]
-
-    def summoned(self):
-        if self.state() != (True, True):
-            return False
-        return self.program.evaluate(
-            "document.hasFocus() && document.activeElement.id == 'filter'") is True
+class SwayShortcutTest(RealDesktopCase):
+    desktop_type = Sway
 
     def press_shortcut(self):
         self.desktop.press(["logo", "shift"], "l")
 
     def test_the_advised_line_toggles_the_window_and_brings_it_in_front(self):
-        program = self.start(one_group([]), extra_env=self.desktop.client_env())
-
-        def advice():
-            notices = program.evaluate(
-                "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-            return [n for n in notices if UNAVAILABLE in n]
-
-        notice = wait_for(advice, what="the shortcut advice")[0]
+        self.start(one_group([]), extra_env=self.desktop.client_env())
+        notice = self.wait_notice(UNAVAILABLE)
         self.assertIn("~/.config/sway/config", notice)
         lines = re.findall(r"bindsym .*? --toggle", notice)
         self.assertEqual(lines, [LINE])

@@ -48,14 +48,6 @@ class WaylandShortcutTest(ProgramCase):
         self.assertEqual(portal.activate("toggle-window", token)[0], 1)
         wait_for(self.main_window_visible, what="Activated to show the window")
 
-    def notices(self):
-        return self.program.evaluate(
-            "[...document.querySelectorAll('.notice')].map(n => n.textContent)")
-
-    def wait_notice(self, title):
-        return wait_for(lambda: [n for n in self.notices() if title in n],
-                        what=f"the notice {title!r}")
-
     def test_the_portal_binds_the_shortcut_and_its_activations_show_the_window(self):
         portal = self.start_portal()
         program = self.start_hiding_after_launch()
@@ -86,13 +78,13 @@ class WaylandShortcutTest(ProgramCase):
 
     def test_without_a_portal_the_board_tells_how_to_bind_the_command(self):
         program = self.start(one_group([]))
-        notice = self.wait_notice(UNAVAILABLE)[0]
+        notice = self.wait_notice(UNAVAILABLE)
         self.assertIn(f"“{TOGGLE}”", notice)
         self.assertIn(NO_SHORTCUT_LINE, program.log())
 
     def test_on_sway_the_advice_is_the_line_for_its_configuration(self):
         self.start(one_group([]), extra_env={"SWAYSOCK": os.path.join(self.scratch, "sway.sock")})
-        notice = self.wait_notice(UNAVAILABLE)[0]
+        notice = self.wait_notice(UNAVAILABLE)
         self.assertIn(f"bindsym Mod4+Shift+l exec {TOGGLE}", notice)
         self.assertIn("~/.config/sway/config", notice)
 
@@ -137,7 +129,7 @@ class WaylandShortcutTest(ProgramCase):
         portal = self.start_portal()
         portal.refuse_binds()
         program = self.start(one_group([]))
-        notice = self.wait_notice(REFUSED)[0]
+        notice = self.wait_notice(REFUSED)
         self.assertIn("The desktop did not give Vantarel the shortcut Super+Shift+L.", notice)
         self.assertNotIn("Choose another shortcut", notice)
         self.assertIn(f"“{TOGGLE}”", notice)

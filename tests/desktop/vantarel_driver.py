@@ -220,13 +220,20 @@ class Program:
         return self.evaluate("document.body.innerText")
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        if self.process:
+            stop_process(self.process)
+
+
+def stop_process(process, timeout=10):
+    """Ends `process` if it still runs: asked first, killed when it does not
+    end within `timeout` seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def process_table():

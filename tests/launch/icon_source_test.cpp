@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/percent_encoding.h"
 #include "support/fixture.h"
 
 namespace vantarel::testing {

@@ -1,7 +1,5 @@
 #include <glib-unix.h>
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +21,7 @@
 #include "platform/gtk/gtk_preferences.h"
 #include "platform/gtk/gtk_resources.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/gtk_start_environment.h"
 #if VANTAREL_TEST_HOOKS
 #include "platform/gtk/gtk_test_hook.h"
 #endif
@@ -236,38 +235,6 @@ constexpr const char* kCommandsHelp =
     "                                 add a browser's bookmarks (firefox, chromium,\n"
     "                                 google-chrome, brave, vivaldi, microsoft-edge...)\n";
 
-// Without a GPU render node (Xvfb, many virtual machines) WebKit's DMA-BUF
-// renderer paints nothing; its shared-memory path works everywhere. A value
-// the user set is left alone.
-void chooseRenderer() {
-    if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) return;
-    bool renderNode = false;
-    if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) {
-            const std::string path = std::string("/dev/dri/") + name;
-            if (g_str_has_prefix(name, "renderD") && g_access(path.c_str(), R_OK | W_OK) == 0) {
-                renderNode = true;
-            }
-        }
-        g_dir_close(dir);
-    }
-    if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-}
-
-// WebKit's system memory monitor reads /proc every few seconds for as long
-// as the program runs; a resident tray program should not wake up while idle.
-// Each web process still watches its own memory. A value the user set stays.
-void quietWhileIdle() { g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE); }
-
-// Wayland launchers hand the focus permission over in XDG_ACTIVATION_TOKEN;
-// GTK 3 reads, and forwards from a second start to the running instance, only
-// DESKTOP_STARTUP_ID, which it spends on the window it presents next.
-void carryActivationToken() {
-    const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
-    if (token && *token && !g_getenv("DESKTOP_STARTUP_ID"))
-        g_setenv("DESKTOP_STARTUP_ID", token, TRUE);
-}
-
 }  // namespace
 
 int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
@@ -275,12 +242,10 @@ int runApplication(int argc, char** argv, ApplicationDelegate& delegate) {
     gtk::rememberUserEnvironment();
     std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     if (delegate.isCommand(words)) return gtk::runTerminalCommand(kAppId, argc, argv, delegate);
-    carryActivationToken();
+    gtk::prepareToolkitEnvironment();
     // The desktop entry's id as Wayland app id and X11 WM_CLASS name: docks
     // and task bars match the window to the entry, its name and icon.
     g_set_prgname(kAppId);
-    chooseRenderer();
-    quietWhileIdle();
     static Run run{&delegate};
     for (;; ++run.attempt) {
         gtk::GObjectPtr<GtkApplication> app(

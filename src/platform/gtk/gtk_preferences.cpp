@@ -1,12 +1,10 @@
 #include "platform/gtk/gtk_preferences.h"
 
 #include <glib.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
 #include <functional>
-#include <string_view>
 
 #include "library/store.h"
 #include "platform/gtk/glib_ptr.h"
@@ -53,23 +51,6 @@ const char* asideKind(platform::Aside why) {
     return why == platform::Aside::BeforeReplace ? kBeforeReplace : kUnreadable;
 }
 
-// Tells our own content from another program's change, nothing more: the
-// size and a fast 64-bit hash. A cryptographic digest of a big library held
-// the start up for tens of milliseconds.
-std::string fingerprintOf(const std::string& bytes) {
-    return "ok:" + std::to_string(bytes.size()) + ":" +
-           std::to_string(std::hash<std::string_view>{}(bytes));
-}
-
-std::string fingerprint(const ReadOutcome& read) {
-    switch (read.state) {
-        case ReadOutcome::State::Absent: return "absent";
-        case ReadOutcome::State::Unreadable: return "unreadable";
-        case ReadOutcome::State::Ok: break;
-    }
-    return fingerprintOf(read.bytes);
-}
-
 // The names whose temporary files a crash may have left in the folder.
 bool ourFile(const std::string& name) {
     return name == kLibraryFile || name == kSettingsFile || name.ends_with(kDataSuffix);
@@ -91,20 +72,6 @@ std::string defaultPreferencesFolder() {
     return takeString(g_build_filename(g_get_user_config_dir(), "vantarel", nullptr));
 }
 
-// A background write, from the main thread to the worker and back.
-struct FilePreferences::Write {
-    FilePreferences* from;
-    std::weak_ptr<FilePreferences*> owner;  // gone once `from` is
-    std::string key;
-    std::string path;
-    std::optional<std::string> refused;  // why it must not be written at all
-    std::function<platform::Encoded()> encode;
-    std::function<void(const platform::WriteOutcome&)> done;
-    platform::WriteOutcome outcome;
-    std::string fingerprint;
-    std::optional<FileIdentity> identity;
-};
-
 FilePreferences::FilePreferences(std::string folder, std::string lockFolder)
     : folder_(std::move(folder)),
       lock_(folder_, std::move(lockFolder)),
@@ -114,80 +81,6 @@ FilePreferences::FilePreferences(std::string folder, std::string lockFolder)
 }
 
 FilePreferences::~FilePreferences() { g_thread_pool_free(writer_, FALSE, TRUE); }
-
-std::optional<FilePreferences::FileIdentity> FilePreferences::identityOf(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size,
-                        static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL +
-                            st.st_ctim.tv_nsec};
-}
-
-void FilePreferences::setDataInBackground(const std::string& key,
-                                          std::function<platform::Encoded()> encode,
-                                          std::function<void(const platform::WriteOutcome&)> done) {
-    // The folder is made here so that the lock is held before the first write.
-    std::string error;
-    std::optional<std::string> refused =
-        ensureFolder(error) ? claim() : std::optional<std::string>(error);
-    auto* write = new Write{this, self_, key, dataPath(key), std::move(refused),
-                            std::move(encode), std::move(done), {}, {}, {}};
-    ++writing_[key];
-    {
-        std::lock_guard<std::mutex> hold(queuedMutex_);
-        ++queued_;
-    }
-    g_thread_pool_push(writer_, write, nullptr);
-}
-
-void FilePreferences::waitForWrites() {
-    std::unique_lock<std::mutex> hold(queuedMutex_);
-    allWritten_.wait(hold, [this] { return queued_ == 0; });
-}
-
-void FilePreferences::runWrite(gpointer data, gpointer) {
-    auto* write = static_cast<Write*>(data);
-    auto& out = write->outcome;
-    if (write->refused) {
-        out.error = *write->refused;
-    } else {
-        auto encoded = write->encode();
-        // The snapshot goes here, not on the main thread: freeing it takes time too.
-        write->encode = nullptr;
-        if (!encoded.bytes) {
-            out.error = encoded.error;
-        } else {
-            out = write->from->write(write->key, *encoded.bytes);
-            if (out.ok) {
-                write->fingerprint = fingerprintOf(*encoded.bytes);
-                write->identity = identityOf(write->path);
-            }
-        }
-    }
-    // The object outlives its worker's jobs (its destructor waits for them).
-    FilePreferences* self = write->from;
-    // Default priority idles run in the order added, so outcomes keep the writes' order.
-    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, write, nullptr);
-    std::lock_guard<std::mutex> hold(self->queuedMutex_);
-    --self->queued_;
-    self->allWritten_.notify_all();
-}
-
-gboolean FilePreferences::deliver(gpointer data) {
-    std::unique_ptr<Write> write(static_cast<Write*>(data));
-    auto owner = write->owner.lock();
-    if (!owner) return G_SOURCE_REMOVE;
-    FilePreferences& self = **owner;
-    const std::string& key = write->key;
-    --self.writing_[key];
-    if (write->outcome.ok) {
-        self.known_[key] = write->fingerprint;
-        if (write->identity) self.ownFile_[key] = *write->identity;
-    }
-    if (write->done) write->done(write->outcome);
-    if (self.writing_[key] == 0 && self.settleLater_.erase(key)) self.settled(key);
-    return G_SOURCE_REMOVE;
-}
 
 std::string FilePreferences::dataPath(const std::string& key) const {
     return folder_ + "/" + fileName(key);
@@ -222,7 +115,7 @@ std::optional<std::string> FilePreferences::claim() {
 std::optional<std::string> FilePreferences::writeBlocked() { return claim(); }
 
 void FilePreferences::remember(const std::string& key, const ReadOutcome& read) {
-    known_[key] = fingerprint(read);
+    known_[key] = readFingerprint(read);
     ownFile_.erase(key);
     std::lock_guard<std::mutex> hold(replaceableMutex_);
     replaceable_[key].read = read.state == ReadOutcome::State::Ok ? known_[key] : "";
@@ -234,7 +127,7 @@ platform::WriteOutcome FilePreferences::write(const std::string& key, const std:
     const ReplaceCheck check{
         [this, &key](const ReadOutcome& found) {
             if (found.state != ReadOutcome::State::Ok) return false;
-            const std::string print = fingerprintOf(found.bytes);
+            const std::string print = contentFingerprint(found.bytes);
             std::lock_guard<std::mutex> hold(replaceableMutex_);
             const Replaceable& known = replaceable_[key];
             return print == known.read || print == known.written;
@@ -245,7 +138,7 @@ platform::WriteOutcome FilePreferences::write(const std::string& key, const std:
     auto out = writeAtomically(dataPath(key), bytes, &check);
     if (out.ok) {
         std::lock_guard<std::mutex> hold(replaceableMutex_);
-        replaceable_[key] = {"", fingerprintOf(bytes)};
+        replaceable_[key] = {"", contentFingerprint(bytes)};
     }
     return out;
 }
@@ -352,7 +245,7 @@ void FilePreferences::settled(const std::string& key) {
     }
     // Our last write, untouched since: nothing to read (a big library takes long).
     const auto own = ownFile_.find(key);
-    if (own != ownFile_.end() && identityOf(dataPath(key)) == own->second) return;
+    if (own != ownFile_.end() && fileIdentity(dataPath(key)) == own->second) return;
     // Our own writes leave what we wrote there: only others' changes count.
     const std::string before = known_[key];
     remember(key, readRegularFile(dataPath(key), fileName(key)));

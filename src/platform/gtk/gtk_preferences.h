@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/gtk/gtk_file_fingerprint.h"
 #include "platform/gtk/gtk_store_lock.h"
 #include "platform/gtk/gtk_store_watch.h"
 #include "platform/preferences.h"
@@ -30,7 +31,7 @@ public:
 
     platform::ReadOutcome readData(const std::string& key) override;
     platform::WriteOutcome setData(const std::string& key, const std::string& bytes) override;
-    // One worker thread writes, in the order asked.
+    // One worker thread writes, in the order asked (gtk_preferences_writes.cpp).
     void setDataInBackground(const std::string& key, std::function<platform::Encoded()> encode,
                              std::function<void(const platform::WriteOutcome&)> done) override;
     void waitForWrites() override;
@@ -84,15 +85,6 @@ private:
     std::map<std::string, std::unique_ptr<FileWatch>> watches_;
     std::map<std::string, std::function<void()>> watchers_;
 
-    // What stat says of a file, to know our own write again without reading it.
-    struct FileIdentity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long changedNs = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> identityOf(const std::string& path);
     std::map<std::string, FileIdentity> ownFile_;  // key -> the file as we last wrote it
     // Main thread only: writes asked for and not yet told, per key, and the
     // keys whose watch spoke meanwhile.

@@ -26,6 +26,10 @@ struct LiveObjects {
 LiveObjects& liveObjects();
 // Counts `object` in `count` (a member of liveObjects()) until it is finalized.
 void countWhileAlive(GObject* object, int& count);
+// The default seat of the widget's display. A headless compositor or a remote
+// session may offer no seat at all, or a seat without a pointer; GTK asks for
+// both without checking.
+GdkSeat* seatOf(GtkWidget* widget);
 
 // A top-level GtkWindow. Closing never destroys it while the program holds it:
 // a closable window hides, a window without a close button ignores the request.
@@ -39,6 +43,7 @@ public:
     void setTitle(const std::string& title) override;
     void center() override;
     void setMinSize(platform::Size size) override;
+    // Shown in front with the focus (gtk_window_front.cpp).
     void makeKeyAndOrderFront() override;
     void orderOut() override;
     bool isVisible() const override;
@@ -70,6 +75,8 @@ private:
     static gboolean onSettled(gpointer self);
     static gboolean onTokenCheck(gpointer self);
     static void onShutdown(GApplication*, gpointer self);
+    // Shows the window and asks for the focus with `time` (gtk_window_front.cpp).
+    void present(guint32 time);
     // Notes where the window is while it is on screen, for when it is not.
     void rememberFrame();
     // Runs the settled callback now when one is pending.

@@ -48,6 +48,32 @@ void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* ca
         new Call{appId, std::move(then)});
 }
 
+void readPortalVersion(GDBusConnection* bus, const char* interface, GCancellable* cancellable,
+                       std::function<void(const GError*, std::optional<guint32>)> done) {
+    using Done = std::function<void(const GError*, std::optional<guint32>)>;
+    g_dbus_connection_call(
+        bus, kPortalBusName, kPortalObjectPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", interface, "version"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            GError* error = nullptr;
+            GVariantPtr reply(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+            GErrorPtr owned(error);
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+            if (error) return (*done)(error, std::nullopt);
+            GVariant* version = nullptr;
+            g_variant_get(reply.get(), "(v)", &version);
+            GVariantPtr ownedVersion(version);
+            std::optional<guint32> number;
+            if (g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32))
+                number = g_variant_get_uint32(version);
+            (*done)(nullptr, number);
+        },
+        new Done(std::move(done)));
+}
+
 void configurePortalShortcuts(GDBusConnection* bus, const std::string& session,
                               std::function<void()> failed) {
     GVariantBuilder options;

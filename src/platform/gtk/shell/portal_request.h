@@ -26,6 +26,12 @@ std::string portalToken();
 void registerPortalApp(GDBusConnection* bus, const char* appId, GCancellable* cancellable,
                        std::function<void()> then);
 
+// Reads the `version` property of the portal's `interface`; `done` hears the
+// error where the portal lacks the interface, else the version (nothing where
+// it is no number). Never called once `cancellable` was cancelled.
+void readPortalVersion(GDBusConnection* bus, const char* interface, GCancellable* cancellable,
+                       std::function<void(const GError* error, std::optional<guint32> version)> done);
+
 // Opens the desktop's dialog for the shortcuts of `session` (GlobalShortcuts
 // version 2); a failure is logged and `failed` called.
 void configurePortalShortcuts(GDBusConnection* bus, const std::string& session,

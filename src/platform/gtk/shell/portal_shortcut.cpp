@@ -93,31 +93,20 @@ private:
         forgetSession();
         // A portal without the interface (no backend offers it) says so here.
         cancellable_.reset(g_cancellable_new());
-        g_dbus_connection_call(
-            bus_.get(), kPortalBusName, kPortalObjectPath, "org.freedesktop.DBus.Properties",
-            "Get", g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"),
-            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-                GError* error = nullptr;
-                GVariantPtr reply(
-                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-                GErrorPtr owned(error);
-                auto self = lock(weak.get());
-                if (!self || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        Weak weak = weak_from_this();
+        readPortalVersion(
+            bus_.get(), kShortcutsInterface, cancellable_.get(),
+            [weak](const GError* error, std::optional<guint32> version) {
+                auto self = weak.lock();
+                if (!self || self->stopped_) return;
                 if (error) {
                     self->unavailable(std::string("the desktop portal has no global shortcuts (") +
                                       error->message + ")");
                     return;
                 }
-                GVariant* version = nullptr;
-                g_variant_get(reply.get(), "(v)", &version);
-                GVariantPtr ownedVersion(version);
-                if (g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32))
-                    self->version_ = g_variant_get_uint32(version);
+                if (version) self->version_ = *version;
                 self->registerApp();
-            },
-            weakSelf());
+            });
     }
 
     void vanished() {
@@ -274,20 +263,15 @@ private:
     static void onActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                             const gchar*, GVariant* parameters, gpointer data) {
         auto self = lock(data);
-        if (!self || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
-        const gchar* session = nullptr;
-        const gchar* id = nullptr;
-        guint64 timestamp = 0;
-        GVariant* options = nullptr;
-        g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, &timestamp, &options);
-        GVariantPtr owned(options);
-        if (!self->bound_ || self->sessionPath_ != session || std::string(id) != kPortalShortcutId)
+        if (!self) return;
+        const auto activation = portalActivation(parameters);
+        if (!activation || !self->bound_ || self->sessionPath_ != activation->session ||
+            activation->id != kPortalShortcutId)
             return;
         platform::KeyEvent event;
         event.code = self->chord_.code;
         event.modifiers = self->chord_.modifiers;
-        const gchar* token = nullptr;
-        if (g_variant_lookup(options, "activation_token", "&s", &token)) event.activationToken = token;
+        event.activationToken = activation->activationToken;
         // The handler may drop the token; keep the callable alive.
         auto handler = self->handler_;
         if (handler) handler(event);
@@ -297,13 +281,10 @@ private:
     static void onChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                           const gchar*, GVariant* parameters, gpointer data) {
         auto self = lock(data);
-        if (!self || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa(sa{sv}))"))) return;
-        const gchar* session = nullptr;
-        GVariant* shortcuts = nullptr;
-        g_variant_get(parameters, "(&o@a(sa{sv}))", &session, &shortcuts);
-        GVariantPtr owned(shortcuts);
-        if (!self->bound_ || self->sessionPath_ != session) return;
-        if (const auto trigger = portalListedTrigger(shortcuts)) self->active(*trigger);
+        if (!self) return;
+        const auto changed = portalShortcutsChanged(parameters);
+        if (!changed || !self->bound_ || self->sessionPath_ != changed->session) return;
+        if (changed->trigger) self->active(*changed->trigger);
     }
 
     void forgetSession() {

@@ -42,6 +42,30 @@ std::optional<std::string> portalBoundTrigger(GVariant* results) {
     return portalListedTrigger(shortcuts.get());
 }
 
+std::optional<PortalActivation> portalActivation(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return std::nullopt;
+    const gchar* session = nullptr;
+    const gchar* id = nullptr;
+    guint64 timestamp = 0;
+    GVariant* options = nullptr;
+    g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, &timestamp, &options);
+    GVariantPtr owned(options);
+    PortalActivation activation{session, id, ""};
+    const gchar* token = nullptr;
+    if (g_variant_lookup(options, "activation_token", "&s", &token))
+        activation.activationToken = token;
+    return activation;
+}
+
+std::optional<PortalShortcutsChanged> portalShortcutsChanged(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa(sa{sv}))"))) return std::nullopt;
+    const gchar* session = nullptr;
+    GVariant* shortcuts = nullptr;
+    g_variant_get(parameters, "(&o@a(sa{sv}))", &session, &shortcuts);
+    GVariantPtr owned(shortcuts);
+    return PortalShortcutsChanged{session, portalListedTrigger(shortcuts)};
+}
+
 std::string portalSessionHandle(GVariant* results) {
     if (!results) return {};
     GVariantPtr value(g_variant_lookup_value(results, "session_handle", nullptr));

@@ -28,6 +28,24 @@ GVariant* portalShortcuts(const platform::Chord& chord);
 std::optional<std::string> portalBoundTrigger(GVariant* results);
 std::optional<std::string> portalListedTrigger(GVariant* shortcuts);
 
+// An Activated signal's (osta{sv}): the session, the shortcut's id and the
+// activation token ("" where it has none); nothing for other parameters.
+struct PortalActivation {
+    std::string session;
+    std::string id;
+    std::string activationToken;
+};
+std::optional<PortalActivation> portalActivation(GVariant* parameters);
+
+// A ShortcutsChanged signal's (oa(sa{sv})): the session, and our shortcut's
+// trigger among the shortcuts as portalListedTrigger gives it; nothing for
+// other parameters.
+struct PortalShortcutsChanged {
+    std::string session;
+    std::optional<std::string> trigger;
+};
+std::optional<PortalShortcutsChanged> portalShortcutsChanged(GVariant* parameters);
+
 // The session handle CreateSession's results name: documented as a string,
 // sent as an object path by some portals.
 std::string portalSessionHandle(GVariant* results);
