@@ -66,7 +66,9 @@ class DialogSavingTest(ProgramCase):
         self.open_edit("L2", "Second")
         without = [dict(expected, links=[expected["links"][0], expected["links"][2]])]
         self.write_outside(without)
-        wait_for(lambda: "Second" not in program.board_text(), what="the removal taken in")
+        # A board drawn anew shows the others: an empty page mid-reload is not the removal.
+        wait_for(lambda: "Second" not in (t := program.board_text()) and "Added outside" in t,
+                 what="the removal taken in")
         backup_file = os.path.join(self.scratch, "backup.json")
         with open(backup_file, "w") as f:
             json.dump([dict(without[0], id="G2", title="Imported")], f)
