@@ -161,9 +161,10 @@ class Watcher:
         self.process.wait()
 
 
-def shortcut_figures(program, map_watch, runs, chord="super+shift+l"):
+def shortcut_figures(program, map_watch, runs, chord="super+shift+l", hidden=0.2):
     """(mapped, X focus, first drawn, ready) spans in ms, and how many runs
-    never had the find box focused within 3 s."""
+    never had the find box focused within 3 s; the window stays hidden
+    `hidden` s each time."""
     window = subprocess.run(["xdotool", "search", "--name", f"^{MAIN_WINDOW}$"],
                             capture_output=True, text=True, check=True).stdout.split()[0]
     watcher = Watcher(map_watch, window)
@@ -174,7 +175,7 @@ def shortcut_figures(program, map_watch, runs, chord="super+shift+l"):
             assert program.evaluate(FOCUS_PROBE) is True
             watcher.press(chord)
             assert "unmap" in watcher.until({"unmap"}), "the shortcut did not hide the window"
-            time.sleep(0.2)
+            time.sleep(hidden)
             watcher.press(chord)
             seen = watcher.after_press()
             assert "map" in seen, "the shortcut did not show the window"
@@ -334,6 +335,9 @@ def main():
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--shortcut-only", action="store_true",
                         help="only the shortcut figure (no clicks, dialogs, saves, idle)")
+    parser.add_argument("--hidden", type=float, default=0.2,
+                        help="s hidden before each shortcut shows the window (past"
+                        " VANTAREL_REST_SECONDS, each show follows a rest)")
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="vantarel-figures-")
@@ -363,8 +367,8 @@ def main():
     try:
         settled_small = settle(program)
         load = os.getloadavg()
-        shown, x_focus, x_drawn, typable, unfocused = shortcut_figures(program, args.map_watch,
-                                                                       args.runs)
+        shown, x_focus, x_drawn, typable, unfocused = shortcut_figures(
+            program, args.map_watch, args.runs, hidden=args.hidden)
         lines += [
             row("shortcut (XTest) -> window mapped and find box focused", typable,
                 f"target < 20 ms; {unfocused} runs never focused; load {load_text(load)}"),

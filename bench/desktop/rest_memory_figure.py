@@ -39,15 +39,27 @@ def samples_of(pid, count=5, gap=1.0, who=None):
     return out
 
 
-def use_program(program, rounds):
+def query_once(program, i):
+    query = "ab"[: 1 + i % 2] + str(i)
+    program.evaluate("(f => { f.value = %s; f.dispatchEvent(new Event('input')); "
+                     "f.value = ''; f.dispatchEvent(new Event('input')); return true })"
+                     "(document.getElementById('filter'))" % json.dumps(query))
+
+
+def use_program(program, rounds, use="all"):
+    """`use` narrows the block to "dialogs" or "queries" (no toggles), to
+    tell which part leaves what at rest."""
     lib = program.library()
     group, link = lib[0]["id"], lib[0]["links"][0]["id"]
     for i in range(rounds):
+        if use == "queries":
+            query_once(program, i)
+            continue
         open_and_close(program, group, link)
-        query = "ab"[: 1 + i % 2] + str(i)
-        program.evaluate("(f => { f.value = %s; f.dispatchEvent(new Event('input')); "
-                         "f.value = ''; f.dispatchEvent(new Event('input')); return true })"
-                         "(document.getElementById('filter'))" % json.dumps(query))
+        if use == "all":
+            query_once(program, i)
+    if use != "all":
+        return
     for _ in range(2):
         program.run_again("--toggle")
         time.sleep(0.5)
@@ -63,7 +75,7 @@ def measure_program(args, scratch_root):
                    check=True)
     program.start()
     try:
-        use_program(program, args.rounds)
+        use_program(program, args.rounds, args.use)
         program.post({"action": "hideWindow"})
         wait_for(lambda: not (w := program.window("Vantarel")) or not w["visible"],
                  what="the board to hide")
@@ -136,6 +148,8 @@ def main():
     parser.add_argument("--groups", type=int, default=4)
     parser.add_argument("--links", type=int, default=4)
     parser.add_argument("--rounds", type=int, default=20, help="dialogs and queries in the block of use")
+    parser.add_argument("--use", choices=("all", "dialogs", "queries"), default="all",
+                        help="the block of use: dialogs, queries and toggles, or one part")
     parser.add_argument("--rest", type=float, default=40.0, help="seconds hidden before sampling")
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
@@ -162,7 +176,8 @@ def main():
     finally:
         shutil.rmtree(root, ignore_errors=True)
     links = args.groups * args.links
-    print(f"memory at rest, {links} links, {args.rounds} dialogs and queries then {args.rest:.0f} s hidden,"
+    what = {"all": "dialogs and queries", "dialogs": "dialogs", "queries": "queries"}[args.use]
+    print(f"memory at rest, {links} links, {args.rounds} {what} then {args.rest:.0f} s hidden,"
           f" {args.runs} paired runs x 5 samples:")
     print(summary("floor", figures["floor"]))
     print(summary("program", figures["program"], figures["floor"]))

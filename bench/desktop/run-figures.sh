@@ -6,8 +6,10 @@
 #             then the board at 16, 1,000, 10,000 and 50,000 links with the
 #             floor in each round (board_paint_figure.py), both with the same
 #             on-screen end point, pinned to CPUs 2 and 3
-#   save      main-loop stalls through 100 drags at each size (save_stall_figure.py)
-#             and the writes through the real file store (save_figures)
+#   save      a real pointer drag's mouse-up to library.json replaced, and the
+#             main loop's longest stall through the drags, at 16, 1,000 and 10,000
+#             links, pinned (save_stall_figure.py); the writes through the real
+#             file store (save_figures)
 #   dialogs   memory through 200 dialogs (dialog_memory_figure.py)
 #   rest      memory at rest after a block of use, beside the floor showing the
 #             same board and xfce4-appfinder (rest_memory_figure.py)
@@ -72,7 +74,8 @@ if [ -z "$only" ] || [ "$only" = start ]; then
 fi
 if [ -z "$only" ] || [ "$only" = save ]; then
   loadavg "the save figures"
-  on_screen bench/desktop/save_stall_figure.py --program "$exe" --write-library "$bin/write_library"
+  on_screen bench/desktop/save_stall_figure.py --program "$exe" --drag-watch "$bin/drag_watch" \
+    --write-library "$bin/write_library" --cpus 2,3 "${runs[@]}"
   "$bin/save_figures"
 fi
 if [ -z "$only" ] || [ "$only" = dialogs ]; then
