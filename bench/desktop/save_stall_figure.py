@@ -31,7 +31,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, HERE)
-from drag_figure import HEADER, MAIN_WINDOW, MARK, STEP, Dragger, marked_library, window_id  # noqa: E402
+from drag_figure import (HEADER, MAIN_WINDOW, MARK, STEP, Dragger, marked_library,  # noqa: E402
+                         spread, window_id)
 from vantarel_driver import Program, open_request, read_line, template_folder, wait_for  # noqa: E402
 
 
@@ -163,10 +164,6 @@ def one_round(args, templates, library, scratch):
         return idle_times, busy, saves
     finally:
         program.stop()
-
-
-def spread(values):
-    return f"{statistics.median(values):7.1f} ({min(values):.1f}..{max(values):.1f})"
 
 
 def main():
