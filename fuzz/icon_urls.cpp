@@ -6,6 +6,7 @@
 #include <string>
 
 #include "launch/icon_source.h"
+#include "library/percent_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using vantarel::IconRequest;
