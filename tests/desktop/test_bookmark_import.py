@@ -111,7 +111,7 @@ class BookmarkImportTest(ProgramCase):
         wait_for(lambda: "Imported 1 link in 1 group" in program.board_text(),
                  what="the summary in the board")
         wait_for(lambda: len(program.library()) == 2, what="the import saved")
-        self.assertIn("Get Involved", program.board_text())
+        wait_for(lambda: "Get Involved" in program.board_text(), what="the imported link on the board")
         # A terminal's import goes to the running board too.
         code, output = program.run_again("import", "--browser", "chromium")
         self.assertEqual((code, output.splitlines()[0]),
@@ -122,4 +122,6 @@ class BookmarkImportTest(ProgramCase):
                  what="the notice's Undo")
         program.evaluate("document.querySelector('#notices .notice-action').click(); true")
         wait_for(lambda: len(program.library()) == 2, what="one Undo taking the terminal's import back")
-        self.assertNotIn("Tracker", program.board_text())
+        # The file is replaced a moment before the board is drawn anew.
+        wait_for(lambda: "Tracker" not in (t := program.board_text()) and "Get Involved" in t,
+                 what="the board without the terminal's import")

@@ -84,7 +84,8 @@ class DropsTest(ProgramCase):
                      (left + width / 2, top + 3))
         self.assertEqual(self.links()[0], ("Chrome", "Example \u00e9 <b>Page</b>",
                                            "https://example.org/page?a=1", ""))
-        self.assertIn("Example \u00e9 <b>Page</b>", program.board_text(), "the title shows as text")
+        # shown as text once the board is drawn anew
+        wait_for(lambda: "Example \u00e9 <b>Page</b>" in program.board_text(), what="the title as text")
 
         # A desktop entry: the application by its id, with its name; nothing run.
         left, top, width, height = self.row(4)
