@@ -136,7 +136,15 @@ def roles_line(name):
     names = sorted({role for run in runs for role in run})
     parts = [f"{role} {statistics.median([run.get(role, {'rss': 0})['rss'] for run in runs]) / 1024:.1f}"
              for role in names]
-    return f"  {name} RSS by process (MiB): " + ", ".join(parts)
+    line = f"  {name} RSS by process (MiB): " + ", ".join(parts)
+    # Where the web process's share lies: what a hidden page can give back
+    # is its heaps (anon, heap, engine), not the mapped files.
+    web = [run["web"]["kinds"] for run in runs if "web" in run]
+    if web:
+        kinds = ("anon", "heap", "engine")
+        line += "; web " + ", ".join(
+            f"{kind} {statistics.median([k.get(kind, [0, 0])[0] for k in web]) / 1024:.1f}" for kind in kinds)
+    return line
 
 
 def main():
