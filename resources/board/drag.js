@@ -13,6 +13,18 @@
   cover.className = 'drag-cover';
   cover.setAttribute('aria-hidden', 'true');
   document.body.appendChild(cover);
+  // The line in a group's list where a link would land at `index`: a link
+  // dragged on the board and a drop from another program show the same one.
+  function showDropLine(el, index) {
+    const body = el._body, br = body.getBoundingClientRect(), rows = el._links.children;
+    let lineY;
+    if (rows.length === 0) lineY = 6;
+    else if (index < rows.length) lineY = rows[index].getBoundingClientRect().top - br.top + body.scrollTop - 2;
+    else lineY = rows[rows.length - 1].getBoundingClientRect().bottom - br.top + body.scrollTop + 1;
+    el._drop.style.transform = 'translateY(' + Math.round(lineY) + 'px)';
+    el._drop.classList.add('shown');
+  }
+
   function showCover(kind) {
     cover.classList.toggle('resize', kind === 'resize');
     cover.classList.add('shown');
@@ -140,13 +152,7 @@
         slot = s;
         const same = target === g;
         if (same && (s === from || s === from + 1)) return; // would land where it is
-        const body = tel._body, br = body.getBoundingClientRect();
-        let lineY;
-        if (rows.length === 0) lineY = 6;
-        else if (s < rows.length) lineY = rows[s].getBoundingClientRect().top - br.top + body.scrollTop - 2;
-        else lineY = rows[rows.length - 1].getBoundingClientRect().bottom - br.top + body.scrollTop + 1;
-        tel._drop.style.transform = 'translateY(' + Math.round(lineY) + 'px)';
-        tel._drop.classList.add('shown');
+        showDropLine(tel, s);
       },
       finish(commit) {
         clearTarget();

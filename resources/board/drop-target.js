@@ -46,16 +46,6 @@
     if (dropEmptyMark) dropEmptyMark.hidden = true;
   }
 
-  function showDropLine(el, index) {
-    const body = el._body, br = body.getBoundingClientRect(), rows = el._links.children;
-    let lineY;
-    if (rows.length === 0) lineY = 6;
-    else if (index < rows.length) lineY = rows[index].getBoundingClientRect().top - br.top + body.scrollTop - 2;
-    else lineY = rows[rows.length - 1].getBoundingClientRect().bottom - br.top + body.scrollTop + 1;
-    el._drop.style.transform = 'translateY(' + Math.round(lineY) + 'px)';
-    el._drop.classList.add('shown');
-  }
-
   // Called by the program while a drag from another program is over the
   // board, null (or no point) once it has left; true where a drop is taken.
   window.showDropTarget = (x, y) => {
